@@ -1,0 +1,103 @@
+// Perft 6 from the start position through the engine's own "perft", timed, and beside it the
+// time Debian's stockfish needs for the same count, when it is installed. Then the "perf"
+// speed test in the start position and in a busy middlegame position.
+#include <chrono>
+#include <initializer_list>
+#include <cstdio>
+#include <cstring>
+#include <unistd.h>
+
+#include "book/position_line.h"
+#include "position/board.h"
+#include "position/perft.h"
+#include "position/setup.h"
+#include "position/signatures.h"
+#include "position/tables.h"
+
+namespace {
+
+constexpr int Depth = 6;
+// Best of a few runs on each side, so that another process's burst does not decide the ratio.
+constexpr int Runs = 3;
+constexpr uint64_t ExpectedLeaves = 119060324;
+constexpr const char* Stockfish = "/usr/games/stockfish";
+
+double seconds(std::chrono::steady_clock::time_point since) {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
+}
+
+// Wall time of one stockfish process fed the given commands; negative when it cannot run.
+double timeStockfish(const char* commands, char* nodesLine, size_t size) {
+    char command[256];
+    std::snprintf(command, sizeof command, "printf '%s' | %s 2>/dev/null", commands, Stockfish);
+    const auto start = std::chrono::steady_clock::now();
+    FILE* pipe = popen(command, "r");
+    if (!pipe) return -1;
+    char line[256];
+    if (nodesLine) nodesLine[0] = '\0';
+    while (std::fgets(line, sizeof line, pipe))
+        if (nodesLine && std::strncmp(line, "Nodes searched", 14) == 0) std::snprintf(nodesLine, size, "%s", line);
+    const int status = pclose(pipe);
+    const double elapsed = seconds(start);
+    return status == 0 ? elapsed : -1;
+}
+
+}  // namespace
+
+int main() {
+    initSignatureTables();
+    initAttackTables();
+    initDiagonalIndexTables();
+    setStartPosition();
+    gameSetBoard(game, InitialBoard, White);
+
+    double ours = 1e9;
+    bool exact = true;
+    for (int run = 0; run < Runs; ++run) {
+        const auto start = std::chrono::steady_clock::now();
+        perft(Depth);  // prints the root moves and the engine's own timing lines
+        const double elapsed = seconds(start);
+        if (elapsed < ours) ours = elapsed;
+        exact = exact && perftLeaves == ExpectedLeaves;
+    }
+    std::printf("torvik    perft %d: %llu leaves%s, best of %d %.3f s, %.0f leaves/s\n", Depth,
+                (unsigned long long)perftLeaves, exact ? "" : " (WRONG COUNT)", Runs, ours, double(perftLeaves) / ours);
+
+    if (access(Stockfish, X_OK) != 0) {
+        std::printf("stockfish not installed (%s): no reference time\n", Stockfish);
+        return exact ? 0 : 1;
+    }
+    // Its start-up (network load) is timed alone and taken off, so only the count is compared.
+    double startup = 1e9, total = 1e9;
+    char nodes[256] = "";
+    for (int run = 0; run < Runs; ++run) {
+        const double s = timeStockfish("position startpos\\nisready\\nquit\\n", nullptr, 0);
+        const double t = timeStockfish("position startpos\\ngo perft 6\\nquit\\n", nodes, sizeof nodes);
+        if (s < 0 || t < 0) {
+            startup = total = -1;
+            break;
+        }
+        if (s < startup) startup = s;
+        if (t < total) total = t;
+    }
+    if (total < 0 || startup < 0) {
+        std::printf("stockfish did not run: no reference time\n");
+    } else {
+        const double net = total > startup ? total - startup : total;
+        std::printf("stockfish perft %d: %s", Depth, nodes[0] ? nodes : "(no node line)\n");
+        std::printf("stockfish time %.3f s (%.3f s with start-up); ratio torvik/stockfish %.2f (%.2f with start-up)\n",
+                    net, total, ours / net, ours / total);
+    }
+
+    for (const char* fen : {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1",
+                            "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1"}) {
+        if (!readPositionLine(fen)) continue;
+        gameRestart(game);
+        loadGameIntoPosition(game);
+        rootSide = game.sideToMove;
+        rootOpponent = rootSide ^ 1;
+        std::printf("perf: %s\n", fen);
+        speedTest();
+    }
+    return exact ? 0 : 1;
+}

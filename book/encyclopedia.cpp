@@ -1,0 +1,4 @@
+#include "book/encyclopedia.h"
+
+// The book builder is not built yet.
+void buildEncyclopedia(const char*) {}

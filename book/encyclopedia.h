@@ -1,0 +1,4 @@
+// Building the opening book from a PGN collection.
+#pragma once
+
+void buildEncyclopedia(const char* pgnFile);

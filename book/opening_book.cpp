@@ -1,0 +1,6 @@
+#include "book/opening_book.h"
+
+// The book is not built yet: nothing is opened and no book move is ever played.
+void seedBookRandom(int64_t) {}
+void openBook() {}
+void closeBook() {}

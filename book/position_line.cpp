@@ -1,0 +1,142 @@
+// FEN/EPD reader: placement, side to move, castling rights, en-passant square; the rest of
+// the line (counters, EPD operations, comments) is not read.
+#include "book/position_line.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "position/board.h"
+
+namespace {
+
+// The start fields as the line describes them; copied into the game only when accepted.
+struct LinePosition {
+    int32_t board[64];
+    int side;
+    uint8_t whiteCastling, blackCastling;
+    uint8_t epSquare;
+};
+
+int pieceCode(char c) {
+    const char* white = std::strchr("PNBRQK", c);
+    if (c != '\0' && white) return int(white - "PNBRQK") + 1;
+    const char* black = std::strchr("pnbrqk", c);
+    if (c != '\0' && black) return -(int(black - "pnbrqk") + 1);
+    return 0;
+}
+
+bool endsField(char c) { return c == '\0' || c == ' ' || c == '\n' || c == '\r' || c == '('; }
+
+// Placement up to the side letter; returns the index of the side letter, or -1 when the
+// text ends first. Squares outside the board are never written.
+int readPlacement(const char* text, int i, LinePosition& lp) {
+    int rank = 8, file = 1;
+    for (; text[i] != '\0'; ++i) {
+        char c = text[i];
+        if (c == 'w' || c == 'W') {
+            lp.side = White;
+            return i;
+        }
+        if ((c == 'b' || c == 'B') && rank <= 0) {
+            lp.side = Black;
+            return i;
+        }
+        if (c >= '1' && c <= '8') {
+            for (int n = c - '0'; n > 0; --n, ++file)
+                if (file >= 1 && file <= 8 && rank >= 1 && rank <= 8) lp.board[(file - 1) + (rank - 1) * 8] = 0;
+        } else if (c == '/' || c == ';' || c == ' ') {
+            --rank;
+            file = 1;
+        } else if (int code = pieceCode(c)) {
+            if (file >= 1 && file <= 8 && rank >= 1 && rank <= 8) lp.board[(file - 1) + (rank - 1) * 8] = code;
+            ++file;
+        }
+        // Anything else is skipped. Keep the counters bounded on absurdly long ranks.
+        if (file > 64) file = 64;
+        if (rank < -64) rank = -64;
+    }
+    return -1;
+}
+
+// Castling letters, each granted only when king and rook stand on their squares.
+int readCastling(const char* text, int i, LinePosition& lp) {
+    const int32_t* b = lp.board;
+    for (; !endsField(text[i]); ++i) {
+        switch (text[i]) {
+        case 'K': if (b[E1] == King && b[H1] == Rook) lp.whiteCastling |= CastleKingSide; break;
+        case 'Q': if (b[E1] == King && b[A1] == Rook) lp.whiteCastling |= CastleQueenSide; break;
+        case 'k': if (b[E8] == -King && b[H8] == -Rook) lp.blackCastling |= CastleKingSide; break;
+        case 'q': if (b[E8] == -King && b[A8] == -Rook) lp.blackCastling |= CastleQueenSide; break;
+        default: break;
+        }
+    }
+    return i;
+}
+
+// The en-passant square counts only when it is the square just passed over by an enemy
+// pawn: anything else would let the generator take a pawn that is not there.
+void readEnPassant(const char* text, int i, LinePosition& lp) {
+    char f = text[i];
+    if (f < 'a' || f > 'h') return;
+    char r = text[i + 1];
+    if (r < '1' || r > '8') return;
+    int s = (f - 'a') + (r - '1') * 8;
+    int pusher = lp.side == White ? s - 8 : s + 8;   // the pawn that made the double step
+    int origin = lp.side == White ? s + 8 : s - 8;   // where it came from
+    if (rankOf(s) != (lp.side == White ? 5 : 2)) return;
+    if (lp.board[pusher] != (lp.side == White ? -Pawn : Pawn)) return;
+    if (lp.board[s] != 0 || lp.board[origin] != 0) return;
+    lp.epSquare = uint8_t(s);
+}
+
+bool hasOneKingEach(const int32_t* b) {
+    int white = 0, black = 0;
+    for (int s = 0; s < 64; ++s) {
+        white += b[s] == King;
+        black += b[s] == -King;
+    }
+    return white == 1 && black == 1;
+}
+
+}  // namespace
+
+bool readPositionLine(const char* text) {
+    // Squares the placement does not name are empty, so a short line never mixes with the
+    // previous position.
+    LinePosition lp = {};
+    lp.epSquare = NoSquare;
+    if (text == nullptr) text = "";
+
+    int i = 0;
+    while (text[i] == ' ') ++i;
+    i = readPlacement(text, i, lp);
+    if (i < 0) {
+        std::printf("Position refusée : le camp au trait manque\n");
+        std::fflush(stdout);
+        return false;
+    }
+    if (!hasOneKingEach(lp.board)) {
+        std::printf("Position refusée : il faut un roi de chaque couleur\n");
+        std::fflush(stdout);
+        return false;
+    }
+
+    // The castling field starts two characters after the side letter.
+    if (text[i + 1] != '\0') {
+        i += 2;
+        if (text[i] != '\0' && text[i] != '\n' && text[i] != '\r' && text[i] != '(') {
+            if (text[i] != ' ') i = readCastling(text, i, lp);
+            if (text[i] == ' ') {
+                ++i;
+                if (text[i] != '-') readEnPassant(text, i, lp);
+            }
+        }
+    }
+
+    std::memcpy(game.startBoard, lp.board, sizeof lp.board);
+    game.startSideToMove = lp.side;
+    game.startWhiteCastling = lp.whiteCastling;
+    game.startBlackCastling = lp.blackCastling;
+    game.startEpSquare = lp.epSquare;
+    return true;
+}

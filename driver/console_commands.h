@@ -1,0 +1,10 @@
+// The French console keywords that set or show engine settings.
+#pragma once
+
+void commandNiveau();
+void commandTempsFixe();
+void commandTemps();
+void commandTrm();
+void commandHorloge();
+// One "mode" item; returns nothing, the loop goes on reading.
+void commandMode();

@@ -1,0 +1,150 @@
+#include "driver/startup.h"
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "book/epd_problem.h"
+#include "book/opening_book.h"
+#include "driver/command_loop.h"
+#include "driver/engine_move.h"
+#include "driver/engine_state.h"
+#include "egtb/registry.h"
+#include "platform/clock.h"
+#include "platform/config.h"
+#include "platform/input.h"
+#include "platform/signals.h"
+#include "position/board.h"
+#include "position/notation.h"
+#include "position/setup.h"
+#include "position/signatures.h"
+#include "position/tables.h"
+#include "search/ponder.h"
+#include "search/transposition.h"
+
+namespace {
+
+const char* const ProgramName = "Torvik";
+const char* const ProgramVersion = "4.6";
+
+void printBanner() {
+    std::printf("/**************/\n");
+    std::printf("/* %s %s */\n", ProgramName, ProgramVersion);
+    std::printf("/**************/\n\n");
+    std::fflush(stdout);
+}
+
+int clampToInt(long long v) {
+    if (v > 2147483647LL) return 2147483647;
+    if (v < -2147483647LL - 1) return -2147483647 - 1;
+    return int(v);
+}
+
+void readConfiguration() {
+    std::string directory = currentDirectory();
+    if (directory.size() > 260) directory.resize(260);
+    std::string file = directory + "/Torvik4.ini";
+    readProfileString(file, "OpeningBook", "Path", directory.c_str(), engine.bookPath, sizeof engine.bookPath);
+    engine.tournamentBook = clampToInt(readProfileInt(file, "OpeningBook", "Tournament", 0));
+    engine.hashSizeLog2 = clampToInt(readProfileInt(file, "HashTable", "Size", 15));
+    readProfileString(file, "Endgame", "Path", "C:\\Tb", engine.tablebasePath, sizeof engine.tablebasePath);
+    long long cacheMb = readProfileInt(file, "Endgame", "CacheSizeMb", 1);
+    // Mebibytes to bytes; a value beyond any real memory is kept from overflowing.
+    if (cacheMb > (1LL << 40)) cacheMb = 1LL << 40;
+    if (cacheMb < -(1LL << 40)) cacheMb = -(1LL << 40);
+    engine.tablebaseCacheBytes = cacheMb * (1LL << 20);
+}
+
+void examineCommandLine(int argc, char** argv) {
+    if (argc != 2) return;
+    std::printf("%s\n", argv[1]);
+    if (std::strcmp(argv[1], "xboard") == 0) {
+        std::printf("Chess\n");
+        std::fflush(stdout);
+    } else if (std::strcmp(argv[1], "EPD2DIAG.EPD") == 0) {
+        std::printf("EPD2DIAG\n");
+        std::printf("Nh=%d\n", engine.hashSizeLog2);
+        engine.epd2diagMode = 1;
+        engine.fixedMoveTime = 600;
+    }
+    std::fflush(stdout);
+}
+
+void mainLoop() {
+    int pendingFrom = -1, pendingTo = -1;
+    char pendingPromotion = ' ';
+    for (;;) {
+        playEngineMove(pendingFrom, pendingTo, pendingPromotion);
+        pendingFrom = pendingTo = -1;
+        pendingPromotion = ' ';
+
+        Move opponentMove = 0, engineAnswer = 0;
+        if (engine.ponderEnabled && ponderPredictionAvailable()) ponder(&opponentMove, &engineAnswer);
+        if (opponentMove != 0) {
+            applyGameMove(game, moveFrom(opponentMove), moveTo(opponentMove),
+                          PieceLetters[movePromotion(opponentMove)]);
+            loadGameIntoPosition(game);
+            if (engineAnswer != 0) {
+                pendingFrom = moveFrom(engineAnswer);
+                pendingTo = moveTo(engineAnswer);
+                pendingPromotion = PieceLetters[movePromotion(engineAnswer)];
+            }
+        } else {
+            commandLoop();
+        }
+        if (engine.quitRequested) break;
+    }
+}
+
+}  // namespace
+
+int engineMain(int argc, char** argv) {
+    ignoreInterrupts();
+    resetEngineState();
+
+    printBanner();
+    readConfiguration();
+    examineCommandLine(argc, argv);
+
+    if (!allocateTranspositionTable(engine.hashSizeLog2)) {
+        std::printf("ERREUR : table de hachage impossible à allouer (Size=%d)\n", engine.hashSizeLog2);
+        std::fflush(stdout);
+        return 1;
+    }
+    engine.hashEnabled = 1;
+    engine.fixedTimeMode = 1;
+    engine.fixedMoveTime = engine.epd2diagMode ? 600 : 15;
+
+    initSignatureTables();
+    initAttackTables();
+    initDiagonalIndexTables();
+
+    engine.tablebasePieces = registerTablebases(engine.tablebasePath, engine.tablebaseCacheBytes);
+    if (engine.tablebasePieces != 0) {
+        std::printf("Base de donnée des finales %d pièces (%s)\n", engine.tablebasePieces, engine.tablebasePath);
+        std::fflush(stdout);
+    }
+
+    setStartPosition();
+    gameSetBoard(game, InitialBoard, White);
+    // The engine plays Black: the opponent moves first.
+    game.engineSide = Black;
+    rootSide = Black;
+    rootOpponent = White;
+    engine.bookState = 0;
+
+    if (engine.epd2diagMode) {
+        runProblem();
+        waitForKey();
+        return 1;
+    }
+
+    seedBookRandom(calendarSeconds());
+    openBook();
+    commandLoop();
+    mainLoop();
+
+    releaseTranspositionTable();
+    closeBook();
+    return 0;
+}

@@ -1,0 +1,241 @@
+// The evaluation frame: material, lazy exits, the order of the terms and the final score.
+#include "eval/evaluate.h"
+
+#include "eval/pawn_hash.h"
+#include "eval/pawn_structure.h"
+#include "eval/pieces.h"
+#include "eval/trace.h"
+#include "position/tables.h"
+
+int lazyMargin = 200;
+int materialBalance = 0;
+PieceCounts whiteCounts, blackCounts;
+int whiteMinors = 0, blackMinors = 0, whiteMajors = 0, blackMajors = 0;
+bool whiteCannotWin = false, blackCannotWin = false, sameColouredBishops = false;
+
+const int PasserScale[128] = {
+    96, 48, 48, 48, 45, 42, 40, 40, 36, 36, 32, 32, 28, 28, 24, 24, 20, 20, 16, 16,
+    12, 12, 12, 12, 12, 12, 12, 12, 12, 12, 12, 12, 12, 12, 12, 12, 12, 12, 12, 12,
+    12, 12, 12, 12, 12, 12, 12, 12, 12, 12, 12, 12, 12, 12, 12, 12, 12, 12, 12, 12,
+    12, 12, 12, 12, 12, 12, 12, 12, 12, 12, 12, 12, 12, 12, 12, 12, 12, 12, 12, 12,
+    12, 12, 12, 12, 12, 12, 12, 12, 12, 12, 12, 12, 12, 12, 12, 12, 12, 12, 12, 12,
+    12, 12, 12, 12, 12, 12, 12, 12, 12, 12, 12, 12, 12, 12, 12, 12, 12, 12, 12, 12,
+    12, 12, 12, 12, 12, 12, 12, 12,
+};
+
+int isInsufficientMaterial() {
+    return (whitePieceWeight == 0 && (blackPieceWeight == 0 || blackPieceWeight == 3)) ||
+           (whitePieceWeight == 3 && blackPieceWeight == 0);
+}
+
+namespace {
+
+inline int passerScale(int weight) { return PasserScale[weight < 0 ? 0 : weight > 127 ? 127 : weight]; }
+
+inline int absolute(int x) { return x < 0 ? -x : x; }
+
+// Walks one colour's pieces in the fixed order knights, bishops, rooks, queens, king.
+template <bool Traced>
+int piecesOf(int colour, int ply, EvalTrace* trace) {
+    const bool white = colour == White;
+    int total = 0, v = 0;
+    for (Bitboard bb = white ? pos.whiteKnights : pos.blackKnights; bb; bb &= clearMask[firstSquare(bb)])
+        v += evaluateKnight(firstSquare(bb), colour);
+    if constexpr (Traced) trace->pieces[colour][Knight] = v;
+    total += v, v = 0;
+    for (Bitboard bb = white ? pos.whiteBishops : pos.blackBishops; bb; bb &= clearMask[firstSquare(bb)])
+        v += evaluateBishop(firstSquare(bb), colour);
+    if constexpr (Traced) trace->pieces[colour][Bishop] = v;
+    total += v, v = 0;
+    for (Bitboard bb = white ? pos.whiteRooks : pos.blackRooks; bb; bb &= clearMask[firstSquare(bb)])
+        v += evaluateRook(firstSquare(bb), colour);
+    if constexpr (Traced) trace->pieces[colour][Rook] = v;
+    total += v, v = 0;
+    for (Bitboard bb = white ? pos.whiteQueens : pos.blackQueens; bb; bb &= clearMask[firstSquare(bb)])
+        v += evaluateQueen(firstSquare(bb), colour);
+    if constexpr (Traced) trace->pieces[colour][Queen] = v;
+    total += v;
+    v = evaluateKing(white ? pos.whiteKingSquare : pos.blackKingSquare, colour, ply);
+    if constexpr (Traced) trace->pieces[colour][King] = v;
+    return total + v;
+}
+
+template <bool Traced>
+int evaluateWith(int side, int alpha, int beta, int ply, EvalTrace* trace) {
+    const Bitboard whitePawns = pos.whitePawns, blackPawns = pos.blackPawns;
+
+    // 1-2. Material; dead draws first.
+    int balance = whiteMaterial - blackMaterial;
+    if constexpr (Traced) trace->material = balance;
+    if (!whitePawns && !blackPawns && isInsufficientMaterial()) {
+        materialBalance = balance;
+        if constexpr (Traced) trace->exit = ExitInsufficient, trace->score = 0;
+        return 0;
+    }
+
+    // 3. Extra minor pieces against equal (or nearly equal) heavy pieces.
+    whiteCounts = {popCount(whitePawns), popCount(pos.whiteKnights), popCount(pos.whiteBishops),
+                   popCount(pos.whiteRooks), popCount(pos.whiteQueens)};
+    blackCounts = {popCount(blackPawns), popCount(pos.blackKnights), popCount(pos.blackBishops),
+                   popCount(pos.blackRooks), popCount(pos.blackQueens)};
+    whiteMinors = whiteCounts.knights + whiteCounts.bishops;
+    blackMinors = blackCounts.knights + blackCounts.bishops;
+    whiteMajors = whiteCounts.rooks + 2 * whiteCounts.queens;
+    blackMajors = blackCounts.rooks + 2 * blackCounts.queens;
+    if (whiteMinors != blackMinors) {
+        const int majorGap = absolute(whiteMajors - blackMajors);
+        const int minorGap = absolute(whiteMinors - blackMinors);
+        if (majorGap == 0 || (majorGap == 1 && minorGap >= 2) || (majorGap == 2 && minorGap >= 3)) {
+            const int adjustment = whiteMinors > blackMinors ? 100 : -100;
+            balance += adjustment;
+            if constexpr (Traced) trace->minorAdjustment = adjustment;
+        }
+    }
+    materialBalance = balance;
+
+    // 4. Endgames that one side cannot win, and bishops of one colour.
+    whiteCannotWin = blackCannotWin = sameColouredBishops = false;
+    if (gamePhase == PhaseEndgame && whiteMajors == 0 && blackMajors == 0 && whiteMinors + blackMinors <= 2) {
+        if (!pos.whiteBishops || !pos.blackBishops) {
+            if (whiteMinors == 1 && !whitePawns) whiteCannotWin = true;
+            else if (blackMinors == 1 && !blackPawns) blackCannotWin = true;
+        } else {
+            sameColouredBishops = !(pos.whiteBishops & LightSquares) == !(pos.blackBishops & LightSquares);
+        }
+    }
+    if constexpr (Traced) {
+        trace->whiteCannotWin = whiteCannotWin;
+        trace->blackCannotWin = blackCannotWin;
+        trace->sameColouredBishops = sameColouredBishops;
+    }
+
+    // 5. Far outside the window on material alone.
+    {
+        const int s = side == White ? balance : -balance;
+        if (s - lazyMargin >= beta) {
+            if constexpr (Traced) trace->exit = ExitLazyMaterial, trace->score = s - lazyMargin;
+            return s - lazyMargin;
+        }
+        if (s + lazyMargin <= alpha) {
+            if constexpr (Traced) trace->exit = ExitLazyMaterial, trace->score = s + lazyMargin;
+            return s + lazyMargin;
+        }
+    }
+
+    // 6-7. Pawn structure, from the caches when the pawns have not changed.
+    int positional = 0;
+    if (!whitePawns && !blackPawns) {
+        pawnInfo.whitePassedFiles = pawnInfo.blackPassedFiles = 0;
+        pawnInfo.whiteWeakFiles = pawnInfo.blackWeakFiles = 0;
+        pawnInfo.whitePawnFiles = pawnInfo.blackPawnFiles = 0;
+        pawnInfo.whiteQueensideShelter = pawnInfo.blackQueensideShelter = 0;
+        pawnInfo.whiteKingsideShelter = pawnInfo.blackKingsideShelter = 0;
+        pawnInfo.outsidePasserFlags = 0;
+        // The information no longer matches the last pawn key.
+        lastPawnKeyValid = false;
+    } else {
+        const bool cached = lastPawnKeyValid && pos.pawnKey == lastPawnKey;
+        positional = cached ? pawnInfo.score : evaluatePawnStructure();
+        if constexpr (Traced) trace->pawnStructure = positional, trace->pawnFromCache = cached;
+        if (pawnInfo.whitePassedFiles | pawnInfo.blackPassedFiles) {
+            const int passed = evaluatePassedPawns();
+            positional += passed;
+            if constexpr (Traced) trace->passedPawns = passed;
+        }
+    }
+
+    // 8. Outside passed pawns count for more with fewer enemy pieces to stop them.
+    {
+        const int flags = pawnInfo.outsidePasserFlags;
+        int outside = 0;
+        if (flags & 1) outside += passerScale(blackPieceWeight);
+        else if (flags & 2) outside += 2 * passerScale(blackPieceWeight);
+        if (flags & 4) outside -= passerScale(whitePieceWeight);
+        else if (flags & 8) outside -= 2 * passerScale(whitePieceWeight);
+        positional += outside;
+        if constexpr (Traced) trace->outsidePassers = outside;
+    }
+
+    // 9. Centre and castling.
+    if (gamePhase != PhaseEndgame) {
+        const int centre = centreAndCastling(ply);
+        positional += centre;
+        if constexpr (Traced) trace->centreCastling = centre;
+    }
+
+    // 10. King safety, only with enough attacking material on both sides.
+    if (whitePieceWeight < 13 || blackPieceWeight < 13) {
+        whiteKingDanger = blackKingDanger = 0;
+    } else {
+        const int danger = kingDanger();
+        const int zone = kingZoneTerm();
+        positional += 2 * danger + zone;
+        if constexpr (Traced) trace->kingDanger = danger, trace->kingZone = zone;
+    }
+    if constexpr (Traced) trace->whiteKingDanger = whiteKingDanger, trace->blackKingDanger = blackKingDanger;
+
+    // 11. Endgame path: lighter piece terms, draw bounds, no tempo.
+    if (gamePhase == PhaseEndgame) {
+        const int pieces = evaluateEndgame();
+        positional += pieces;
+        int score;
+        if ((whiteCannotWin && balance > 0) || (blackCannotWin && balance < 0)) score = 0;
+        else score = balance + positional;
+        if (sameColouredBishops) score >>= 1;
+        if (absolute(positional) >= lazyMargin) lazyMargin = absolute(positional);
+        const int result = side == White ? score : -score;
+        if constexpr (Traced) {
+            trace->endgamePieces = pieces;
+            trace->positional = positional;
+            trace->exit = ExitEndgame;
+            trace->score = result;
+        }
+        return result;
+    }
+
+    // 12. Second lazy exit before the piece loops.
+    {
+        const int t = balance + positional;
+        const int s = side == White ? t : -t;
+        if (s + 200 < alpha || s - 200 > beta) {
+            if constexpr (Traced) trace->positional = positional, trace->exit = ExitLazyPositional, trace->score = s;
+            return s;
+        }
+    }
+
+    // 13. Pieces, then the bishops as a pair.
+    positional += piecesOf<Traced>(White, ply, trace);
+    positional -= piecesOf<Traced>(Black, ply, trace);
+    {
+        const int pair = bishopPairTerm(2);
+        positional += pair;
+        if constexpr (Traced) trace->bishopPair = pair;
+    }
+
+    // 14. Tempo.
+    const int tempo = side == White ? 5 : -5;
+    positional += tempo;
+
+    // 15. Final score; the first lazy margin follows the largest positional part seen.
+    const int score = balance + positional;
+    if (absolute(positional) >= lazyMargin) lazyMargin = absolute(positional);
+    const int result = side == White ? score : -score;
+    if constexpr (Traced) {
+        trace->tempo = tempo;
+        trace->positional = positional;
+        trace->exit = ExitFull;
+        trace->score = result;
+    }
+    return result;
+}
+
+}  // namespace
+
+int evaluate(int side, int alpha, int beta, int ply) { return evaluateWith<false>(side, alpha, beta, ply, nullptr); }
+
+int traceEvaluation(int side, int alpha, int beta, int ply, EvalTrace& trace) {
+    trace = EvalTrace{};
+    int score = evaluateWith<true>(side, alpha, beta, ply, &trace);
+    trace.pawns = pawnInfo;
+    return score;
+}

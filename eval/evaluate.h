@@ -1,0 +1,40 @@
+// Static evaluation: root preparation and the lazy evaluation of a position.
+#pragma once
+
+#include <cstdint>
+
+enum GamePhase : int { PhaseOpening = 0, PhaseMiddlegame = 1, PhaseEndgame = 2 };
+
+// Root preparation before every search; returns the root piece-square sum.
+int prepareEvaluation();
+// Score from side's point of view; outside (alpha, beta) it may be a lazy bound.
+int evaluate(int side, int alpha, int beta, int ply);
+int isInsufficientMaterial();
+
+GamePhase decidePhase(GamePhase previousPhase);
+// White's pieces added, Black's subtracted, kings included, from the prepared tables.
+int sumPieceSquares();
+
+// Decided at the root, fixed for the whole search.
+extern GamePhase gamePhase;
+// First lazy margin: 200 at the start of a search, raised to the largest positional part seen.
+extern int lazyMargin;
+
+// Piece-square tables prepared at the root, [colour][type][square] (type 1..6), and the knight
+// outpost tables [colour][square].
+extern int32_t pieceSquareTable[2][7][64];
+extern int32_t outpostTable[2][64];
+// Lookup by piece code: pieceSquareByCode[code + 6], code -6..6; code 0 reads a zero table.
+extern const int32_t* pieceSquareByCode[13];
+
+// Scratch values of the last call.
+extern int materialBalance;  // White minus Black
+struct PieceCounts {
+    int pawns, knights, bishops, rooks, queens;
+};
+extern PieceCounts whiteCounts, blackCounts;
+extern int whiteMinors, blackMinors, whiteMajors, blackMajors;
+extern bool whiteCannotWin, blackCannotWin, sameColouredBishops;
+
+// Piece-weight-indexed weight of an outside passed pawn.
+extern const int PasserScale[128];

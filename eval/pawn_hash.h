@@ -1,0 +1,39 @@
+// Pawn-structure information and its two caches: the 32768-entry table and the last result.
+#pragma once
+
+#include <cstdint>
+
+// Set of files: file a is bit 7 (0x80), file h bit 0.
+using FileSet = uint8_t;
+
+constexpr FileSet fileBit(int file) { return FileSet(0x80 >> file); }
+
+struct PawnInfo {
+    uint32_t key;
+    int32_t score;  // static pawn score, White's view
+    FileSet whitePassedFiles, blackPassedFiles;
+    FileSet whiteWeakFiles, blackWeakFiles;  // isolated or backward pawns
+    uint8_t whiteQueensideShelter, blackQueensideShelter;  // files a-c, higher is weaker
+    uint8_t whiteKingsideShelter, blackKingsideShelter;    // files f-h
+    FileSet whitePawnFiles, blackPawnFiles;
+    // 1: White has an outside passer, 2: on both wings; 4 and 8 the same for Black.
+    // Zero in every stored entry; set only in the current information.
+    uint8_t outsidePasserFlags;
+};
+using PawnHashEntry = PawnInfo;
+
+constexpr uint32_t PawnHashEntries = 32768;
+
+// Current pawn information: the structure of the last pawn evaluation.
+extern PawnInfo pawnInfo;
+// One-entry cache: pawnKey of the last evaluatePawnStructure call; valid only while set.
+extern uint32_t lastPawnKey;
+extern bool lastPawnKeyValid;
+
+// Allocated and released with the transposition table; false when memory is short.
+bool allocatePawnHashTable();
+void releasePawnHashTable();
+// Empties every entry (key 0) and forgets the one-entry cache.
+void clearPawnHash();
+// Entry for a pawn key, or null when no table is allocated.
+PawnHashEntry* pawnHashSlot(uint32_t key);

@@ -1,0 +1,287 @@
+// Middlegame piece terms, centre and castling, king danger and the king zone.
+#include "eval/pieces.h"
+
+#include "eval/evaluate.h"
+
+const int KnightTropism[8] = {15, 14, 10, 4, -1, -7, -9, -10};
+const int BishopTropism[8] = {15, 14, 10, 4, -1, -7, -9, -10};
+const int RookTropism[8] = {25, 24, 20, 14, 9, 3, 1, 0};
+
+// White's view by king square; Black reads square 63 - s.
+const int KingDangerTable[64] = {
+    3, 0, 1, 3, 3, 1, 0, 3,
+    5, 2, 3, 5, 5, 3, 2, 5,
+    6, 4, 5, 6, 6, 5, 4, 6,
+    8, 5, 6, 8, 8, 6, 5, 8,
+    8, 5, 6, 8, 8, 6, 5, 8,
+    8, 5, 6, 8, 8, 6, 5, 8,
+    8, 5, 6, 8, 8, 6, 5, 8,
+    8, 5, 6, 8, 8, 6, 5, 8,
+};
+
+int whiteKingDanger = 0, blackKingDanger = 0;
+
+namespace {
+
+inline Bitboard pawnsOf(int c) { return c == White ? pos.whitePawns : pos.blackPawns; }
+inline Bitboard knightsOf(int c) { return c == White ? pos.whiteKnights : pos.blackKnights; }
+inline Bitboard rooksOf(int c) { return c == White ? pos.whiteRooks : pos.blackRooks; }
+inline int kingOf(int c) { return c == White ? pos.whiteKingSquare : pos.blackKingSquare; }
+inline FileSet weakFilesOf(int c) { return c == White ? pawnInfo.whiteWeakFiles : pawnInfo.blackWeakFiles; }
+inline FileSet passedFilesOf(int c) { return c == White ? pawnInfo.whitePassedFiles : pawnInfo.blackPassedFiles; }
+
+// All pieces of both colours attacking z directly.
+inline Bitboard attackersOf(int z) {
+    Bitboard a = knightAttacks[z] & (pos.whiteKnights | pos.blackKnights);
+    a |= kingAttacks[z] & (squareMask[pos.whiteKingSquare] | squareMask[pos.blackKingSquare]);
+    a |= (pawnSourceWhite[z] & pos.whitePawns) | (pawnSourceBlack[z] & pos.blackPawns);
+    if (bishopRays[z] & pos.bishopsQueens) a |= bishopAttacksFrom(z) & pos.bishopsQueens;
+    if (rookRays[z] & pos.rooksQueens) a |= rookAttacksFrom(z) & pos.rooksQueens;
+    return a;
+}
+
+// Pawns and bishops around the king, counted as cover.
+int whiteShelterCount(int k) {
+    if (rankOf(k) >= 6) return 0;
+    const Bitboard p = pos.whitePawns, b = pos.whiteBishops;
+    int n = 0;
+    bool close = false;
+    if (fileOf(k) != 0) {
+        bool pawnUpLeft = p & squareMask[k + 7];
+        n += pawnUpLeft;
+        n += (p & squareMask[k - 1]) != 0;
+        n += (b & squareMask[k - 1]) != 0;
+        close |= pawnUpLeft;
+    }
+    if (fileOf(k) != 7) {
+        bool pawnUpRight = p & squareMask[k + 9];
+        n += pawnUpRight;
+        n += (p & squareMask[k + 1]) != 0;
+        n += (b & squareMask[k + 1]) != 0;
+        close |= pawnUpRight;
+    }
+    bool pawnFront = p & squareMask[k + 8], bishopFront = b & squareMask[k + 8];
+    n += 2 * pawnFront + bishopFront;
+    if (close || pawnFront || bishopFront) n += 2 + ((p & squareMask[k + 16]) != 0);
+    return n;
+}
+
+int blackShelterCount(int k) {
+    if (rankOf(k) <= 1) return 0;
+    const Bitboard p = pos.blackPawns, b = pos.blackBishops;
+    int n = 0;
+    bool close = false;
+    if (fileOf(k) != 0) {
+        bool pawnDownLeft = p & squareMask[k - 9];
+        n += pawnDownLeft;
+        n += (p & squareMask[k - 1]) != 0;
+        n += (b & squareMask[k - 1]) != 0;
+        close |= pawnDownLeft;
+    }
+    if (fileOf(k) != 7) {
+        bool pawnDownRight = p & squareMask[k - 7];
+        n += pawnDownRight;
+        n += (p & squareMask[k + 1]) != 0;
+        n += (b & squareMask[k + 1]) != 0;
+        close |= pawnDownRight;
+    }
+    bool pawnFront = p & squareMask[k - 8], bishopFront = b & squareMask[k - 8];
+    n += 2 * pawnFront + bishopFront;
+    if (close || pawnFront || bishopFront) n += 2 + ((p & squareMask[k - 16]) != 0);
+    return n;
+}
+
+// Enemy pressure on the squares around a king.
+int kingAttackCount(int k, Bitboard ownPieces, Bitboard enemyPieces, Bitboard enemyQueens) {
+    int n = 0;
+    const Bitboard ownKing = squareMask[k];
+    for (Bitboard zone = kingAttacks[k]; zone; zone &= clearMask[firstSquare(zone)]) {
+        Bitboard attackers = attackersOf(firstSquare(zone));
+        int enemies = popCount(attackers & enemyPieces);
+        if (enemies == 0) continue;
+        n += enemies;
+        if (!(attackers & ownPieces & ~ownKing)) n += 1;
+        if (enemies > 1 && (attackers & enemyQueens)) n += 2;
+    }
+    return n;
+}
+
+inline int centreSide(int ply, int colour) {
+    const int root = colour == White ? plyState[0].whiteCastling : plyState[0].blackCastling;
+    if (root == 0) return 0;
+    const Bitboard p = pawnsOf(colour);
+    const Bitboard occupied = pos.whitePieces | pos.blackPieces;
+    const Bitboard minors = colour == White ? pos.whiteKnights | pos.whiteBishops : pos.blackKnights | pos.blackBishops;
+    // Squares seen from White; Black's are the same ranks counted from the other side.
+    const int flip = colour == White ? 0 : 56;
+    int v = 0;
+    if ((p & squareMask[D4 ^ flip]) && !(p & squareMask[E4 ^ flip]) && (p & squareMask[C2 ^ flip]) &&
+        (minors & squareMask[C3 ^ flip]))
+        v += 5;
+    if (((p & squareMask[D2 ^ flip]) && (occupied & squareMask[D3 ^ flip])) ||
+        ((p & squareMask[E2 ^ flip]) && (occupied & squareMask[E3 ^ flip])))
+        v += 5;
+    if (root & (CastleKingSide | CastleQueenSide)) {
+        const int now = colour == White ? plyState[ply].whiteCastling : plyState[ply].blackCastling;
+        if (now & Castled) {
+            int kingside = colour == White ? pawnInfo.whiteKingsideShelter : pawnInfo.blackKingsideShelter;
+            int queenside = colour == White ? pawnInfo.whiteQueensideShelter : pawnInfo.blackQueensideShelter;
+            bool kingOnQueenside = fileOf(kingOf(colour)) <= 3;
+            if (kingside < queenside ? kingOnQueenside : !kingOnQueenside) v -= 25;
+        } else if (now == 0) {
+            v -= 40;
+        }
+    }
+    return v;
+}
+
+int kingDangerOf(int colour) {
+    const int k = kingOf(colour);
+    const int flip = colour == White ? 0 : 56;
+    const Bitboard p = pawnsOf(colour);
+    const Bitboard b = colour == White ? pos.whiteBishops : pos.blackBishops;
+    int d = KingDangerTable[colour == White ? k : 63 - k];
+    if (fileOf(k) <= 3) {
+        d += colour == White ? pawnInfo.whiteQueensideShelter : pawnInfo.blackQueensideShelter;
+        // Fianchetto with the pawn pushed and the bishop still on its long diagonal's corner.
+        if (!(p & squareMask[B2 ^ flip]) && (p & squareMask[B3 ^ flip]) && chebyshevDistance(k, B2 ^ flip) == 1 &&
+            (b & (squareMask[A1 ^ flip] | squareMask[B2 ^ flip] | squareMask[C1 ^ flip])))
+            d -= 4;
+    } else {
+        d += colour == White ? pawnInfo.whiteKingsideShelter : pawnInfo.blackKingsideShelter;
+        if (!(p & squareMask[G2 ^ flip]) && (p & squareMask[G3 ^ flip]) && chebyshevDistance(k, G2 ^ flip) == 1 &&
+            (b & (squareMask[F1 ^ flip] | squareMask[G2 ^ flip] | squareMask[H1 ^ flip])))
+            d -= 4;
+    }
+    const int f = fileOf(k);
+    if (f == 3 || f == 4) {
+        const Bitboard pawns = pos.whitePawns | pos.blackPawns;
+        for (int x = f - 1; x <= f + 1; ++x)
+            if (!(pawns & fileMask[x])) d += 6;
+    }
+    return d;
+}
+
+}  // namespace
+
+int centreAndCastling(int ply) { return centreSide(ply, White) - centreSide(ply, Black); }
+
+int kingDanger() {
+    whiteKingDanger = kingDangerOf(White);
+    blackKingDanger = kingDangerOf(Black);
+    return (blackPieceWeight * blackKingDanger - whitePieceWeight * whiteKingDanger) >> 4;
+}
+
+int kingZoneTerm() {
+    const int wk = pos.whiteKingSquare, bk = pos.blackKingSquare;
+    const int aw = kingAttackCount(wk, pos.whitePieces, pos.blackPieces, pos.blackQueens);
+    const int ab = kingAttackCount(bk, pos.blackPieces, pos.whitePieces, pos.whiteQueens);
+    const int dw = aw - whiteShelterCount(wk) / 3;
+    const int db = ab - blackShelterCount(bk) / 3;
+    return 2 * (ab - aw) + db * db - dw * dw;
+}
+
+int evaluateKnight(int s, int colour) {
+    const int enemy = colour ^ 1;
+    const Bitboard enemyPawns = pawnsOf(enemy);
+    int v = pieceSquareTable[colour][Knight][s] + KnightTropism[chebyshevDistance(s, kingOf(enemy))];
+    const int outpost = outpostTable[colour][s];
+    const Bitboard span = colour == White ? adjacentFilesAhead[s] : adjacentFilesBehind[s];
+    if (outpost && !(enemyPawns & span)) {
+        v += 9 * outpost;
+        const Bitboard defenders = colour == White ? pawnSourceWhite[s] & pos.whitePawns : pawnSourceBlack[s] & pos.blackPawns;
+        if (defenders) v += 9;
+    }
+    const Bitboard attacks = knightAttacks[s];
+    if (attacks & enemyPawns & filesMask[weakFilesOf(enemy)]) v += 5;
+    if (attacks & knightsOf(colour)) v += 4;
+    return v + blockadeBonus(s, colour);
+}
+
+int evaluateBishop(int s, int colour) {
+    const int enemy = colour ^ 1;
+    const int k = kingOf(enemy);
+    int mobility = diagA8H1Mobility[s][diagA8H1Byte(s)] + diagA1H8Mobility[s][diagA1H8Byte(s)];
+    int v = pieceSquareTable[colour][Bishop][s] + 3 * mobility;
+    v += 2 * (4 - diagonalDistance(s, k)) + BishopTropism[chebyshevDistance(s, k)];
+    const bool sameDiagonal = fileOf(s) - rankOf(s) == fileOf(k) - rankOf(k) || fileOf(s) + rankOf(s) == fileOf(k) + rankOf(k);
+    if (sameDiagonal && !(between[s][k] & pawnsOf(enemy))) v += 3;
+    return v + blockadeBonus(s, colour);
+}
+
+int evaluateRook(int s, int colour) {
+    const int enemy = colour ^ 1;
+    const int k = kingOf(enemy);
+    const int f = fileOf(s);
+    const Bitboard ownPawns = pawnsOf(colour), enemyPawns = pawnsOf(enemy);
+    const Bitboard ownRooks = rooksOf(colour);
+    int v = pieceSquareTable[colour][Rook][s];
+    if (gamePhase != PhaseOpening && (fileOf(k) == f || rankOf(k) == rankOf(s)) && !(between[s][k] & ownPawns)) v += 5;
+    const Bitboard file = fileMask[f];
+    if (!(ownPawns & file)) {
+        if (weakFilesOf(enemy) & fileBit(f)) v += 4;
+        if (!(enemyPawns & file)) v += popCount(ownRooks & file) >= 2 ? 21 : 16;
+        else v += 8;
+    }
+    const Bitboard seventh = rankMask[colour == White ? 6 : 1];
+    if ((squareMask[s] & seventh) && popCount(ownRooks & seventh) == 2) v += 23;
+    if (gamePhase == PhaseEndgame) {
+        // Rooks behind passed pawns, either colour's.
+        const Bitboard whiteOnFile = pos.whitePawns & file, blackOnFile = pos.blackPawns & file;
+        if (colour == White) {
+            if ((pawnInfo.whitePassedFiles & fileBit(f)) && s < firstSquare(whiteOnFile)) v += 12;
+            if ((pawnInfo.blackPassedFiles & fileBit(f)) && s < firstSquare(blackOnFile)) v += 12;
+        } else {
+            if ((pawnInfo.whitePassedFiles & fileBit(f)) && s > lastSquare(whiteOnFile)) v += 12;
+            if ((pawnInfo.blackPassedFiles & fileBit(f)) && s > lastSquare(blackOnFile)) v += 12;
+        }
+    }
+    return v + RookTropism[chebyshevDistance(s, k)];
+}
+
+int evaluateQueen(int s, int colour) {
+    const int enemy = colour ^ 1;
+    const int k = kingOf(enemy);
+    int v = pieceSquareTable[colour][Queen][s];
+    const int ownDanger = colour == White ? whiteKingDanger : blackKingDanger;
+    const int enemyDanger = colour == White ? blackKingDanger : whiteKingDanger;
+    if (enemyDanger - ownDanger > 5) v += 10;
+    int dr = rankOf(s) - rankOf(k), df = fileOf(s) - fileOf(k);
+    if (dr < 0) dr = -dr;
+    if (df < 0) df = -df;
+    v += 2 * (7 - dr - df);
+    if (gamePhase != PhaseOpening && !(between[s][k] & pawnsOf(colour))) v += 5;
+    if (whitePawnCount + blackPawnCount > 4) {
+        const int qf = fileOf(s), kf = fileOf(k);
+        if ((qf <= 1 && kf >= 5) || (qf >= 6 && kf <= 2)) v -= 10;
+    }
+    return v + blockadeBonus(s, colour);
+}
+
+int evaluateKing(int s, int colour, int ply) {
+    if (colour == White) {
+        if (plyState[ply].whiteCastling & Castled) return 0;
+        if ((s == F1 || s == G1) && (pos.whiteRooks & (squareMask[G1] | squareMask[H1]))) return -40;
+    } else {
+        if (plyState[ply].blackCastling & Castled) return 0;
+        if ((s == F8 || s == G8) && (pos.blackRooks & (squareMask[G8] | squareMask[H8]))) return -40;
+    }
+    return 0;
+}
+
+int bishopPairTerm(int perPawn) {
+    int v = 0;
+    for (int colour = White; colour <= Black; ++colour) {
+        const Bitboard b = colour == White ? pos.whiteBishops : pos.blackBishops;
+        const int n = popCount(b);
+        int t = 0;
+        if (n == 1) {
+            const Bitboard shade = (b & LightSquares) ? LightSquares : ~LightSquares;
+            t = -perPawn * popCount(pawnsOf(colour) & shade);
+        } else if (n == 2) {
+            t = 20;
+        }
+        v += colour == White ? t : -t;
+    }
+    return v;
+}

@@ -1,0 +1,70 @@
+// Piece, mobility and king-safety terms; each is a bonus for the colour that owns the piece
+// unless it says White's view.
+#pragma once
+
+#include "eval/pawn_hash.h"
+#include "position/tables.h"
+
+extern const int KnightTropism[8];
+extern const int BishopTropism[8];
+extern const int RookTropism[8];
+extern const int KingDangerTable[64];
+
+// King danger of the last kingDanger() call; both 0 when king safety was skipped.
+extern int whiteKingDanger, blackKingDanger;
+
+int evaluateKnight(int square, int colour);
+int evaluateBishop(int square, int colour);
+int evaluateRook(int square, int colour);
+int evaluateQueen(int square, int colour);
+int evaluateKing(int square, int colour, int ply);
+
+// White's view.
+int centreAndCastling(int ply);
+int kingDanger();
+int kingZoneTerm();
+// Bishop pair (+20) and bad bishop (perPawn for each own pawn on a lone bishop's colour).
+int bishopPairTerm(int perPawn);
+// All piece terms of the endgame path, White's view; rooks use evaluateRook.
+int evaluateEndgame();
+int evaluateKnightEndgame(int square, int colour);
+int evaluateBishopEndgame(int square, int colour);
+int evaluateQueenEndgame(int square, int colour);
+int evaluateKingEndgame(int square, int colour);
+
+// Light squares: b1, d1, ..., a2, ...
+constexpr Bitboard lightSquaresMask() {
+    Bitboard m = 0;
+    for (int s = 0; s < 64; ++s)
+        if ((fileOf(s) + rankOf(s)) & 1) m |= bitOf(s);
+    return m;
+}
+constexpr Bitboard LightSquares = lightSquaresMask();
+
+inline int chebyshevDistance(int a, int b) {
+    int df = fileOf(a) - fileOf(b), dr = rankOf(a) - rankOf(b);
+    if (df < 0) df = -df;
+    if (dr < 0) dr = -dr;
+    return df > dr ? df : dr;
+}
+
+// The smaller of the differences of the two diagonal numbers (file - rank, file + rank).
+inline int diagonalDistance(int a, int b) {
+    int d1 = (fileOf(a) - rankOf(a)) - (fileOf(b) - rankOf(b));
+    int d2 = (fileOf(a) + rankOf(a)) - (fileOf(b) + rankOf(b));
+    if (d1 < 0) d1 = -d1;
+    if (d2 < 0) d2 = -d2;
+    return d1 < d2 ? d1 : d2;
+}
+
+// A piece standing right in front of an enemy passed pawn.
+inline int blockadeBonus(int s, int colour) {
+    if (colour == White) {
+        if (s < 56 && (pos.blackPawns & squareMask[s + 8]) && (pawnInfo.blackPassedFiles & fileBit(fileOf(s))))
+            return (fileOf(s) == 3 || fileOf(s) == 4) ? 6 : 3;
+    } else {
+        if (s >= 8 && (pos.whitePawns & squareMask[s - 8]) && (pawnInfo.whitePassedFiles & fileBit(fileOf(s))))
+            return (fileOf(s) == 3 || fileOf(s) == 4) ? 6 : 3;
+    }
+    return 0;
+}

@@ -1,0 +1,3 @@
+#include "driver/startup.h"
+
+int main(int argc, char** argv) { return engineMain(argc, argv); }

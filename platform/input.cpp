@@ -1,0 +1,125 @@
+#include "platform/input.h"
+
+#include <poll.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+namespace {
+
+// Bytes read from file descriptor 0 but not yet consumed live in [head, tail).
+char buffer_[1 << 16];
+int head_ = 0;
+int tail_ = 0;
+bool endOfInput_ = false;
+
+bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; }
+
+// One read() into the free end of the buffer. Blocking unless poll said data is there.
+void fillOnce() {
+    if (endOfInput_) return;
+    if (head_ == tail_) head_ = tail_ = 0;
+    if (tail_ == int(sizeof buffer_)) {
+        std::memmove(buffer_, buffer_ + head_, size_t(tail_ - head_));
+        tail_ -= head_;
+        head_ = 0;
+        if (tail_ == int(sizeof buffer_)) return;  // full of one unread word: let the caller consume
+    }
+    for (;;) {
+        ssize_t n = read(0, buffer_ + tail_, sizeof buffer_ - size_t(tail_));
+        if (n > 0) {
+            tail_ += int(n);
+            return;
+        }
+        if (n < 0 && errno == EINTR) continue;
+        endOfInput_ = true;  // end of file, or an input we cannot read any more
+        return;
+    }
+}
+
+// Next byte, or -1 at end of input.
+int nextByte() {
+    if (head_ == tail_) fillOnce();
+    if (head_ == tail_) return -1;
+    return static_cast<unsigned char>(buffer_[head_++]);
+}
+
+int peekByte() {
+    if (head_ == tail_) fillOnce();
+    if (head_ == tail_) return -1;
+    return static_cast<unsigned char>(buffer_[head_]);
+}
+
+bool bufferHoldsWord() {
+    for (int i = head_; i < tail_; ++i)
+        if (!isBlank(buffer_[i])) return true;
+    return false;
+}
+
+}  // namespace
+
+bool readToken(char* buffer, int size) {
+    int c = peekByte();
+    while (c >= 0 && isBlank(char(c))) {
+        ++head_;
+        c = peekByte();
+    }
+    if (c < 0) {
+        if (size > 0) buffer[0] = 0;
+        return false;
+    }
+    int length = 0;
+    while (c >= 0 && !isBlank(char(c))) {
+        if (length < size - 1) buffer[length++] = char(c);
+        ++head_;
+        c = peekByte();
+    }
+    if (size > 0) buffer[length] = 0;
+    return true;
+}
+
+bool readRestOfLine(char* buffer, int size) {
+    int length = 0;
+    int c = nextByte();
+    if (c < 0) {
+        if (size > 0) buffer[0] = 0;
+        return false;
+    }
+    while (c >= 0 && c != '\n') {
+        if (length < size - 1) buffer[length++] = char(c);
+        c = nextByte();
+    }
+    if (length > 0 && buffer[length - 1] == '\r') --length;
+    if (size > 0) buffer[length] = 0;
+    return true;
+}
+
+int inputPending() {
+    if (bufferHoldsWord() || endOfInput_) return 1;
+    // Pull in whatever has arrived, without blocking, until a word or the end of input shows;
+    // blanks alone (a lone newline) are not a command.
+    for (;;) {
+        head_ = tail_ = 0;  // only blanks are buffered here: drop them to make room
+        pollfd p{0, POLLIN, 0};
+        int r = poll(&p, 1, 0);
+        if (r <= 0) return 0;
+        if (p.revents & (POLLIN | POLLHUP | POLLERR | POLLNVAL)) {
+            if (p.revents & POLLNVAL) {
+                endOfInput_ = true;
+                return 1;
+            }
+            fillOnce();
+            if (bufferHoldsWord() || endOfInput_) return 1;
+            continue;
+        }
+        return 0;
+    }
+}
+
+void waitForKey() { nextByte(); }
+
+void resetInputReader() {
+    head_ = tail_ = 0;
+    endOfInput_ = false;
+}

@@ -1,0 +1,95 @@
+// The search-side Position and the game record: their globals and the rebuild from a board.
+#include "position/board.h"
+
+#include "position/signatures.h"
+#include "position/tables.h"
+#include "search/root_state.h"
+
+Position pos;
+int whiteMaterial, blackMaterial;
+int whitePawnCount, blackPawnCount;
+int whitePieceWeight, blackPieceWeight;
+int rootSide = Black, rootOpponent = White;
+PlyState plyState[MaxPly];
+HashKey savedHashKey[MaxPly - 1];
+uint32_t savedPawnKey[MaxPly - 1];
+int historyPly;
+int repetitionLastIrreversiblePly;
+
+GameRecord game;
+
+// clang-format off
+const int32_t InitialBoard[64] = {
+     4,  2,  3,  5,  6,  3,  2,  4,
+     1,  1,  1,  1,  1,  1,  1,  1,
+     0,  0,  0,  0,  0,  0,  0,  0,
+     0,  0,  0,  0,  0,  0,  0,  0,
+     0,  0,  0,  0,  0,  0,  0,  0,
+     0,  0,  0,  0,  0,  0,  0,  0,
+    -1, -1, -1, -1, -1, -1, -1, -1,
+    -4, -2, -3, -5, -6, -3, -2, -4,
+};
+// clang-format on
+
+void rebuildPosition() {
+    Position& p = pos;
+    p.whitePieces = p.blackPieces = 0;
+    p.occupiedRot90 = p.occupiedDiagA8H1 = p.occupiedDiagA1H8 = 0;
+    p.rooksQueens = p.bishopsQueens = 0;
+    p.whitePawns = p.whiteKnights = p.whiteBishops = p.whiteRooks = p.whiteQueens = 0;
+    p.blackPawns = p.blackKnights = p.blackBishops = p.blackRooks = p.blackQueens = 0;
+    p.hashKey = 0;
+    p.pawnKey = 0;
+    whiteMaterial = blackMaterial = 0;
+
+    // Per-type sets by type index; kings have none.
+    Bitboard* const whiteSets[7] = {nullptr,       &p.whitePawns,  &p.whiteKnights, &p.whiteBishops,
+                                    &p.whiteRooks, &p.whiteQueens, nullptr};
+    Bitboard* const blackSets[7] = {nullptr,       &p.blackPawns,  &p.blackKnights, &p.blackBishops,
+                                    &p.blackRooks, &p.blackQueens, nullptr};
+
+    for (int s = 0; s < 64; s++) {
+        int code = p.board[s];
+        if (code == 0 || code < -King || code > King) continue;
+        bool white = code > 0;
+        int type = white ? code : -code;
+        Bitboard bit = squareMask[s];
+        if (type == King) {
+            (white ? p.whiteKingSquare : p.blackKingSquare) = int8_t(s);
+        } else {
+            *(white ? whiteSets : blackSets)[type] |= bit;
+            if (type == Rook || type == Queen) p.rooksQueens |= bit;
+            if (type == Bishop || type == Queen) p.bishopsQueens |= bit;
+            if (type == Pawn) p.pawnKey ^= white ? pawnKeysWhite[s] : pawnKeysBlack[s];
+        }
+        p.hashKey ^= pieceKey(code, s);
+        p.occupiedRot90 |= rot90Mask[s];
+        p.occupiedDiagA8H1 |= diagA8H1Mask[s];
+        p.occupiedDiagA1H8 |= diagA1H8Mask[s];
+        (white ? p.whitePieces : p.blackPieces) |= bit;
+        (white ? whiteMaterial : blackMaterial) += PieceValue[type];
+    }
+}
+
+void loadGameIntoPosition(GameRecord& g) {
+    for (int s = 0; s < 64; s++) pos.board[s] = int8_t(g.board[s]);
+    plyState[0].epSquare = g.epSquare;
+    plyState[0].whiteCastling = g.whiteCastling;
+    plyState[0].blackCastling = g.blackCastling;
+    plyState[0].lastIrreversiblePly = g.lastIrreversiblePly;
+    repetitionLastIrreversiblePly = g.lastIrreversiblePly;
+    rootSide = g.engineSide;
+    rootOpponent = g.engineSide ^ 1;
+    rebuildPosition();
+    historyPly = g.plyCount;
+    // A ply count outside the key list must not write past it.
+    if (g.plyCount >= 0 && g.plyCount < MaxGamePlies) g.keys[g.plyCount] = pos.hashKey;
+}
+
+void setStartPosition() {
+    for (int s = 0; s < 64; s++) pos.board[s] = int8_t(InitialBoard[s]);
+    rebuildPosition();
+    rootSide = Black;
+    rootOpponent = White;
+    lastMateScore = 0;
+}

@@ -1,0 +1,69 @@
+// The two views of the chess position: the game as played (GameRecord) and the search-side
+// Position that generation, make/unmake, the attack test and the evaluation work on.
+#pragma once
+
+#include "position/types.h"
+
+struct Position {
+    Bitboard whitePieces;
+    Bitboard blackPieces;
+    Bitboard occupiedRot90;     // file-major: index 8 * file + (7 - rank)
+    Bitboard occupiedDiagA8H1;  // packed by diagonals of constant rank + file
+    Bitboard occupiedDiagA1H8;  // packed by diagonals of constant file - rank
+    Bitboard rooksQueens;
+    Bitboard bishopsQueens;
+    Bitboard whitePawns, whiteKnights, whiteBishops, whiteRooks, whiteQueens;
+    Bitboard blackPawns, blackKnights, blackBishops, blackRooks, blackQueens;
+    HashKey hashKey;   // piece placement only
+    uint32_t pawnKey;  // pawn placement only
+    int8_t whiteKingSquare, blackKingSquare;
+    int8_t board[64];
+};
+
+struct PlyState {
+    uint8_t epSquare;  // 64 = none
+    uint8_t whiteCastling;
+    uint8_t blackCastling;
+    int32_t lastIrreversiblePly;
+};
+
+constexpr int MaxGamePlies = 512;
+constexpr int MaxPly = 64;
+
+struct GameRecord {
+    int32_t board[64];
+    uint8_t epSquare;
+    uint8_t whiteCastling, blackCastling;
+    int32_t lastIrreversiblePly;
+    int32_t sideToMove;
+    int32_t startBoard[64];
+    uint8_t startEpSquare, startWhiteCastling, startBlackCastling;
+    int32_t startLastIrreversiblePly;
+    int32_t startSideToMove;
+    uint32_t moves[MaxGamePlies];  // from + 64 * to + 4096 * piece
+    HashKey keys[MaxGamePlies];    // keys[n] = key after n plies; the search appends beyond plyCount
+    int32_t plyCount;
+    int32_t engineSide;
+};
+
+// The search side.
+extern Position pos;
+extern int whiteMaterial, blackMaterial;
+extern int whitePawnCount, blackPawnCount;
+extern int whitePieceWeight, blackPieceWeight;
+extern int rootSide, rootOpponent;
+extern PlyState plyState[MaxPly];
+extern HashKey savedHashKey[MaxPly - 1];
+extern uint32_t savedPawnKey[MaxPly - 1];
+extern int historyPly;
+extern int repetitionLastIrreversiblePly;  // copy kept beside the key list for the repetition test
+
+// The game side.
+extern GameRecord game;
+
+// The initial array, a1 first.
+extern const int32_t InitialBoard[64];
+
+void rebuildPosition();
+void loadGameIntoPosition(GameRecord& g);
+void setStartPosition();

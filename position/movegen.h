@@ -1,0 +1,13 @@
+// Pseudo-legal move generation in a fixed emission order (move ordering starts from it).
+#pragma once
+
+#include "position/board.h"
+
+constexpr int MoveStackSize = 8192;
+extern Move moveStack[MoveStackSize];
+// The list of ply p runs from moveListStart[p] to moveListStart[p + 1].
+extern Move* moveListStart[MaxPly + 1];
+
+Move* generateCaptures(int ply, int side, Move* out);
+Move* generateQuiets(int ply, int side, Move* out);
+void generateMoves(int side, int ply);

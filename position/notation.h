@@ -1,0 +1,37 @@
+// Coordinate and standard algebraic notation, and the game-side move applier.
+#pragma once
+
+#include <cstdio>
+
+#include "position/board.h"
+
+void moveToText(FILE* out, Move m);
+// Coordinate text of a move into a buffer of at least 8 characters (same rules as moveToText).
+void moveToString(Move m, char* buffer);
+// The only code that extends a game by one ply. No legality test. Returns false, with a
+// message and the game unchanged, when the game already holds MaxGamePlies - 1 plies, a
+// square is off the board or the from-square is empty. A promotion without a letter n, b, r or q asks for one on the
+// console; the end of input while asking ends the process like "quit".
+bool applyGameMove(GameRecord& g, int from, int to, char promo);
+// Coordinate text "e2e4" or "e7e8q"; false (nothing changed) for a text shorter than four
+// characters or a square off the board.
+bool applyTextMove(GameRecord& g, const char* text);
+// 1 when a move of the list has the text's from- and to-square (promotion not compared).
+int matchLegalMove(const Move* begin, const Move* end, const char* text);
+
+// The move list of a ply for the SAN functions below, with the gives-check bit set; legalOnly
+// drops the moves that leave the mover's king attacked. Prints the list when
+// printNotationLists is set.
+void listNotationMoves(int ply, int colour, int legalOnly);
+// SAN text of a move of the ply's list into a buffer of at least 8 characters.
+void sanWrite(int ply, Move m, char* buffer);
+// The first move of the ply's list whose SAN text is exactly the text, else 0.
+Move sanMatch(int ply, const char* text);
+// Drops trailing marks ("+", "#", "!", "?") and a capture "x" before the destination.
+void sanNormalise(char* text);
+// A move of the ply's list for a SAN text (normalised in place), else 0. Promotions are not
+// read here: texts with "=" go to sanMatch.
+Move sanParse(int ply, char* text, int colour);
+
+// Set by the encyclopedia builder to print each notation list.
+extern int printNotationLists;

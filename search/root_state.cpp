@@ -1,0 +1,3 @@
+#include "search/root_state.h"
+
+int lastMateScore = 0;

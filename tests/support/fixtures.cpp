@@ -1,0 +1,42 @@
+#include "support/fixtures.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstring>
+
+#include "book/position_line.h"
+#include "platform/input.h"
+#include "position/board.h"
+#include "position/setup.h"
+#include "position/signatures.h"
+#include "position/tables.h"
+
+void initEngineTables() {
+    static bool done = false;
+    if (done) return;
+    initSignatureTables();
+    initAttackTables();
+    initDiagonalIndexTables();
+    done = true;
+}
+
+void setPositionFromFen(const char* fen) {
+    initEngineTables();
+    ASSERT_TRUE(readPositionLine(fen)) << fen;
+    gameRestart(game);
+    loadGameIntoPosition(game);
+}
+
+void feedStandardInput(const char* text) {
+    int ends[2];
+    ASSERT_EQ(pipe(ends), 0);
+    const size_t length = std::strlen(text);
+    // Test inputs are short: the whole text fits in the pipe before anyone reads it.
+    ASSERT_LT(length, 60000u);
+    ASSERT_EQ(write(ends[1], text, length), ssize_t(length));
+    close(ends[1]);
+    ASSERT_GE(dup2(ends[0], 0), 0);
+    close(ends[0]);
+    resetInputReader();
+}

@@ -1,0 +1,11 @@
+// Shared set-up for the unit tests: the start-up tables and positions from FEN lines.
+#pragma once
+
+// Builds the signature, attack and diagonal index tables once per process.
+void initEngineTables();
+// Puts a FEN/EPD line into the game record and the search-side Position; the side to move
+// of the line is game.sideToMove. Fails the calling test when the line is refused.
+void setPositionFromFen(const char* fen);
+// Replaces standard input (file descriptor 0) with the given text followed by the end of
+// input, and makes the engine's reader start afresh from it.
+void feedStandardInput(const char* text);

@@ -1,0 +1,137 @@
+// The board model: rebuilding the Position from its board, loading a game, the start position.
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "position/board.h"
+#include "position/signatures.h"
+#include "position/tables.h"
+#include "search/root_state.h"
+#include "support/fixtures.h"
+
+namespace {
+
+class Board : public ::testing::Test {
+   protected:
+    static void SetUpTestSuite() { initEngineTables(); }
+};
+
+TEST_F(Board, StartPositionRebuild) {
+    lastMateScore = 29990;
+    rootSide = White;
+    setStartPosition();
+    EXPECT_EQ(lastMateScore, 0);
+    EXPECT_EQ(rootSide, Black);
+    EXPECT_EQ(rootOpponent, White);
+
+    EXPECT_EQ(pos.whitePieces, rankMask[0] | rankMask[1]);
+    EXPECT_EQ(pos.blackPieces, rankMask[6] | rankMask[7]);
+    // 8 x 100 + 2 x 300 + 2 x 300 + 2 x 500 + 900; the king counts nothing.
+    EXPECT_EQ(whiteMaterial, 3900);
+    EXPECT_EQ(blackMaterial, 3900);
+    EXPECT_EQ(pos.whiteKingSquare, E1);
+    EXPECT_EQ(pos.blackKingSquare, E8);
+    for (int f = 0; f < 8; f++) EXPECT_EQ((pos.occupiedRot90 >> (56 - 8 * f)) & 255, 0xC3u) << f;
+    EXPECT_EQ(popCount(pos.occupiedDiagA8H1), 32);
+    EXPECT_EQ(popCount(pos.occupiedDiagA1H8), 32);
+
+    EXPECT_EQ(pos.whitePawns, rankMask[1]);
+    EXPECT_EQ(pos.blackPawns, rankMask[6]);
+    EXPECT_EQ(pos.whiteKnights, bitOf(B1) | bitOf(G1));
+    EXPECT_EQ(pos.blackBishops, bitOf(C8) | bitOf(F8));
+    EXPECT_EQ(pos.whiteQueens, bitOf(D1));
+    EXPECT_EQ(pos.blackRooks, bitOf(A8) | bitOf(H8));
+    EXPECT_EQ(pos.rooksQueens, bitOf(A1) | bitOf(D1) | bitOf(H1) | bitOf(A8) | bitOf(D8) | bitOf(H8));
+    EXPECT_EQ(pos.bishopsQueens, bitOf(C1) | bitOf(D1) | bitOf(F1) | bitOf(C8) | bitOf(D8) | bitOf(F8));
+    // Kings live only in the colour sets.
+    Bitboard typed = pos.whitePawns | pos.whiteKnights | pos.whiteBishops | pos.whiteRooks | pos.whiteQueens;
+    EXPECT_EQ(pos.whitePieces & ~typed, bitOf(E1));
+}
+
+TEST_F(Board, RotatedSetsFollowTheBoard) {
+    setStartPosition();
+    for (int s = 0; s < 64; s++) {
+        bool occupied = pos.board[s] != 0;
+        EXPECT_EQ((pos.occupiedRot90 & rot90Mask[s]) != 0, occupied) << s;
+        EXPECT_EQ((pos.occupiedDiagA8H1 & diagA8H1Mask[s]) != 0, occupied) << s;
+        EXPECT_EQ((pos.occupiedDiagA1H8 & diagA1H8Mask[s]) != 0, occupied) << s;
+    }
+}
+
+TEST_F(Board, NoKingsAndNonPieceCodes) {
+    setStartPosition();
+    const Position start = pos;
+    // Codes outside the piece range change nothing.
+    pos.board[D4] = 7;
+    pos.board[E5] = -7;
+    pos.board[A3] = int8_t(127);
+    pos.board[H6] = int8_t(-128);
+    rebuildPosition();
+    EXPECT_EQ(pos.whitePieces, start.whitePieces);
+    EXPECT_EQ(pos.blackPieces, start.blackPieces);
+    EXPECT_EQ(pos.occupiedRot90, start.occupiedRot90);
+    EXPECT_EQ(pos.occupiedDiagA8H1, start.occupiedDiagA8H1);
+    EXPECT_EQ(pos.occupiedDiagA1H8, start.occupiedDiagA1H8);
+    EXPECT_EQ(pos.hashKey, start.hashKey);
+    EXPECT_EQ(pos.pawnKey, start.pawnKey);
+    EXPECT_EQ(whiteMaterial, 3900);
+    EXPECT_EQ(blackMaterial, 3900);
+
+    // Without kings the king squares keep what they held.
+    std::memset(pos.board, 0, sizeof pos.board);
+    pos.board[C3] = Knight;
+    pos.board[F6] = -Queen;
+    rebuildPosition();
+    EXPECT_EQ(pos.whiteKingSquare, E1);
+    EXPECT_EQ(pos.blackKingSquare, E8);
+    EXPECT_EQ(pos.whitePieces, bitOf(C3));
+    EXPECT_EQ(pos.blackQueens, bitOf(F6));
+    EXPECT_EQ(whiteMaterial, 300);
+    EXPECT_EQ(blackMaterial, 900);
+    EXPECT_EQ(pos.hashKey, pieceKey(Knight, C3) ^ pieceKey(-Queen, F6));
+}
+
+TEST_F(Board, LoadGame) {
+    static GameRecord g;
+    std::memset(&g, 0, sizeof g);
+    for (int s = 0; s < 64; s++) g.board[s] = InitialBoard[s];
+    g.board[E2] = 0;
+    g.board[E4] = Pawn;
+    g.epSquare = E3;
+    g.whiteCastling = CastleQueenSide;
+    g.blackCastling = CastleKingSide | CastleQueenSide;
+    g.lastIrreversiblePly = 1;
+    g.plyCount = 1;
+    g.engineSide = White;
+    g.keys[1] = 12345;
+
+    loadGameIntoPosition(g);
+    EXPECT_EQ(pos.board[E4], Pawn);
+    EXPECT_EQ(pos.board[E2], 0);
+    EXPECT_EQ(plyState[0].epSquare, E3);
+    EXPECT_EQ(plyState[0].whiteCastling, CastleQueenSide);
+    EXPECT_EQ(plyState[0].blackCastling, CastleKingSide | CastleQueenSide);
+    EXPECT_EQ(plyState[0].lastIrreversiblePly, 1);
+    EXPECT_EQ(repetitionLastIrreversiblePly, 1);
+    EXPECT_EQ(rootSide, White);
+    EXPECT_EQ(rootOpponent, Black);
+    EXPECT_EQ(historyPly, 1);
+    EXPECT_EQ(g.keys[1], pos.hashKey);
+    EXPECT_EQ(pos.hashKey, 0x256678B0CD4C98E4ull);
+}
+
+TEST_F(Board, LoadGameNeverWritesPastTheKeyList) {
+    static GameRecord g;
+    std::memset(&g, 0, sizeof g);
+    for (int s = 0; s < 64; s++) g.board[s] = InitialBoard[s];
+    g.plyCount = MaxGamePlies;  // keys[512] would land on plyCount itself
+    g.engineSide = Black;
+    loadGameIntoPosition(g);
+    EXPECT_EQ(g.plyCount, MaxGamePlies);
+    EXPECT_EQ(g.engineSide, Black);
+    g.plyCount = -1;
+    loadGameIntoPosition(g);
+    EXPECT_EQ(g.plyCount, -1);
+}
+
+}  // namespace

@@ -1,0 +1,134 @@
+// The command loop driven in-process: what each command leaves in the engine's settings and
+// the game record. Every input ends with a word that hands the move to the engine.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+
+#include "driver/command_input.h"
+#include "driver/command_loop.h"
+#include "driver/engine_state.h"
+#include "position/board.h"
+#include "position/setup.h"
+#include "support/fixtures.h"
+
+namespace {
+
+void startFresh() {
+    initEngineTables();
+    resetEngineState();
+    setStartPosition();
+    gameSetBoard(game, InitialBoard, White);
+    forgetPutBackToken();
+}
+
+void run(const std::string& input) {
+    feedStandardInput(input.c_str());
+    commandLoop();
+}
+
+struct CommandCase {
+    const char* name;
+    std::string input;
+    std::function<void()> check;
+};
+
+class CommandLoopTest : public ::testing::TestWithParam<CommandCase> {};
+
+TEST_P(CommandLoopTest, LeavesTheExpectedState) {
+    startFresh();
+    run(GetParam().input);
+    GetParam().check();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Settings, CommandLoopTest,
+    ::testing::Values(
+        CommandCase{"LevelMovesPerPeriod", "level 40 5 0\njoue\n",
+                    [] {
+                        EXPECT_EQ(engine.baseTime, 291);
+                        EXPECT_EQ(engine.remainingTime, 291);
+                        EXPECT_EQ(engine.movesToGo, 40);
+                        EXPECT_EQ(engine.controlMoves, 40);
+                        EXPECT_EQ(engine.controlTime, 291);
+                        EXPECT_EQ(engine.timePerMove, 7);
+                        EXPECT_EQ(engine.suddenDeath, 0);
+                        EXPECT_EQ(engine.fixedTimeMode, 0);
+                    }},
+        CommandCase{"LevelSuddenDeathWithIncrement", "level 0 2 12\njoue\n",
+                    [] {
+                        EXPECT_EQ(engine.suddenDeath, 1);
+                        EXPECT_EQ(engine.movesPerControl, 1000);
+                        EXPECT_EQ(engine.levelMoves, 0);
+                        EXPECT_EQ(engine.baseTime, 116);
+                        EXPECT_EQ(engine.incrementTime, 12);
+                        EXPECT_EQ(engine.timePerMove, 12);
+                    }},
+        CommandCase{"LevelMinutesSecondsBase", "level 0 2:30 0\njoue\n",
+                    [] {
+                        EXPECT_EQ(engine.baseTime, 116);
+                        EXPECT_EQ(engine.timePerMove, 0);  // 116 / 1000
+                    }},
+        CommandCase{"TimeInHundredths", "time 12345\njoue\n", [] { EXPECT_EQ(engine.remainingTime, 123); }},
+        CommandCase{"NegativeTime", "time -50\njoue\n", [] { EXPECT_EQ(engine.remainingTime, 0); }},
+        CommandCase{"PonderSwallowsTime", "ponder time 500\njoue\n", [] { EXPECT_EQ(engine.remainingTime, 1800); }},
+        CommandCase{"SdWithLetterKeepsDepth", "sd x\njoue\n",
+                    [] {
+                        EXPECT_EQ(engine.maxDepth, 64);
+                        EXPECT_EQ(engine.fixedMoveTime, 10000);
+                        EXPECT_EQ(engine.fixedTimeMode, 1);
+                    }},
+        CommandCase{"SdDepth", "sd 7\njoue\n", [] { EXPECT_EQ(engine.maxDepth, 7); }},
+        CommandCase{"ConsoleSettings", "niveau 9\ntemps_fixe 4\ntrm 2\njoue\n",
+                    [] {
+                        EXPECT_EQ(engine.maxDepth, 64);  // temps_fixe restores the depth limit
+                        EXPECT_EQ(engine.fixedMoveTime, 4);
+                        EXPECT_EQ(engine.remainingTime, 120);
+                    }},
+        CommandCase{"ModeToggles", "mode 5\nmode 5\nmode 2\nmode 8\nmode 11 3\nmode 7\nmode 3\nmode -1\njoue\n",
+                    [] {
+                        EXPECT_EQ(engine.hashEnabled, 1);
+                        EXPECT_EQ(engine.ponderEnabled, 1);
+                        EXPECT_EQ(engine.clearHashBeforeSearch, 1);
+                        EXPECT_EQ(engine.nullMoveR, 3);
+                        EXPECT_EQ(engine.modeFlags[7], 0);
+                    }},
+        CommandCase{"HardEasyFritz", "hard\nfritz\njoue\n",
+                    [] {
+                        EXPECT_EQ(engine.ponderEnabled, 1);
+                        EXPECT_EQ(engine.fritzMode, 1);
+                    }},
+        CommandCase{"ExitSetsQuitAndGoesOn", "exit\njoue\n", [] { EXPECT_EQ(engine.quitRequested, 1); }},
+        CommandCase{"ForceTwoMovesThenGo", "force\ne2e4\ne7e5\ngo\n",
+                    [] {
+                        EXPECT_EQ(game.plyCount, 2);
+                        EXPECT_EQ(game.sideToMove, White);
+                        EXPECT_EQ(game.engineSide, White);
+                        EXPECT_EQ(historyPly, 2);
+                    }},
+        CommandCase{"OpponentMoveHandsOver", "e2e4\n",
+                    [] {
+                        EXPECT_EQ(game.plyCount, 1);
+                        EXPECT_EQ(game.board[E4], Pawn);
+                        EXPECT_EQ(game.board[E2], 0);
+                        EXPECT_EQ(game.engineSide, Black);
+                    }},
+        CommandCase{"BlackThenGo", "black\ngo\n",
+                    [] {
+                        EXPECT_EQ(game.sideToMove, Black);
+                        EXPECT_EQ(game.engineSide, Black);
+                    }},
+        CommandCase{"CouleurAtTheStart", "couleur\n", [] { EXPECT_EQ(game.engineSide, White); }},
+        CommandCase{"NewDropsTheGame", "force\ne2e4\nd7d5\nnew\ngo\n",
+                    [] {
+                        EXPECT_EQ(game.plyCount, 0);
+                        EXPECT_EQ(game.board[E2], Pawn);
+                    }},
+        CommandCase{"RefusedMovesChangeNothing", "e3e4\ni2i4\ne1e8\njoue\n",
+                    [] {
+                        EXPECT_EQ(game.plyCount, 0);
+                        EXPECT_EQ(game.board[E8], -King);
+                    }}),
+    [](const ::testing::TestParamInfo<CommandCase>& p) { return std::string(p.param.name); });
+
+}  // namespace
