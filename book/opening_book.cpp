@@ -4,3 +4,4 @@
 void seedBookRandom(int64_t) {}
 void openBook() {}
 void closeBook() {}
+Move probeBook(int) { return 0; }

@@ -3,6 +3,10 @@
 
 #include <cstdint>
 
+#include "position/types.h"
+
 void seedBookRandom(int64_t seed);
 void openBook();
 void closeBook();
+// A book move for side in the current Position, 0 when the book has none.
+Move probeBook(int side);

@@ -6,14 +6,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "driver/saturate.h"
 #include "platform/input.h"
-
-namespace {
-
-char pushedBack[TokenSize];
-bool hasPushedBack = false;
-
-}  // namespace
 
 void endProcess() {
     std::fflush(stdout);
@@ -21,21 +15,8 @@ void endProcess() {
 }
 
 void readCommandToken(char* buffer) {
-    if (hasPushedBack) {
-        std::memcpy(buffer, pushedBack, TokenSize);
-        hasPushedBack = false;
-        return;
-    }
     if (!readToken(buffer, TokenSize)) endProcess();
 }
-
-void putBackToken(const char* word) {
-    std::strncpy(pushedBack, word, TokenSize - 1);
-    pushedBack[TokenSize - 1] = 0;
-    hasPushedBack = true;
-}
-
-void forgetPutBackToken() { hasPushedBack = false; }
 
 bool readIntegerArgument(int& value) {
     char word[TokenSize];
@@ -44,14 +25,13 @@ bool readIntegerArgument(int& value) {
     bool negative = false;
     if (word[i] == '-' || word[i] == '+') negative = word[i++] == '-';
     if (!std::isdigit(static_cast<unsigned char>(word[i]))) {
-        putBackToken(word);
+        unreadToken(word);
         return false;
     }
     long long n = 0;
     for (; std::isdigit(static_cast<unsigned char>(word[i])); ++i)
-        if (n <= INT_MAX) n = n * 10 + (word[i] - '0');
-    if (n > INT_MAX) n = negative ? -(long long)INT_MIN : INT_MAX;  // saturate
-    value = negative ? int(-n) : int(n);
-    if (word[i] != 0) putBackToken(word + i);
+        if (n <= INT_MAX) n = n * 10 + (word[i] - '0');  // past the int range it only saturates
+    value = saturateToInt(negative ? -n : n);
+    if (word[i] != 0) unreadToken(word + i);
     return true;
 }

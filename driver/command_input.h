@@ -1,4 +1,4 @@
-// Words of the command stream as the command loop reads them: one word may be put back,
+// Words of the command stream as the command loop reads them: a word read too far is put back,
 // numeric arguments are read the way a scanf("%d") would, and the end of input ends the
 // process as "quit" does.
 #pragma once
@@ -7,10 +7,6 @@ constexpr int TokenSize = 128;  // a word is at most 127 characters
 
 // Next word into buffer[TokenSize]; ends the process at the end of input.
 void readCommandToken(char* buffer);
-// The word will be read again by the next readCommandToken.
-void putBackToken(const char* word);
-// Drops a word put back and not yet read again (a new input stream starts).
-void forgetPutBackToken();
 // Reads a leading decimal integer (optional sign). When the next word does not start with
 // one, nothing is consumed, value is left alone and false is returned; characters after the
 // number stay in the stream as the next word.

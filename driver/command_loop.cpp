@@ -11,6 +11,7 @@
 #include "driver/command_input.h"
 #include "driver/console_commands.h"
 #include "driver/engine_state.h"
+#include "driver/saturate.h"
 #include "platform/input.h"
 #include "position/board.h"
 #include "position/movegen.h"
@@ -35,19 +36,15 @@ void newGame(bool touchBook) {
     loadGameIntoPosition(game);
 }
 
-int saturate(long long v) {
-    if (v > 2147483647LL) return 2147483647;
-    if (v < -2147483647LL - 1) return -2147483647 - 1;
-    return int(v);
-}
-
 void level() {
     readIntegerArgument(engine.movesPerControl);
     char base[TokenSize];
     readCommandToken(base);
     // Only the minutes of a minutes:seconds base count.
     long long minutes = std::strtoll(base, nullptr, 10);
-    engine.baseTime = saturate(minutes * 5820 / 100);
+    if (minutes > 1000000000LL) minutes = 1000000000LL;  // keeps the product below overflow
+    if (minutes < -1000000000LL) minutes = -1000000000LL;
+    engine.baseTime = saturateToInt(minutes * 5820 / 100);
     if (engine.movesPerControl == 0) {
         engine.suddenDeath = 1;
         engine.controlMoves = 0;
@@ -64,25 +61,19 @@ void level() {
     if (engine.suddenDeath) engine.movesPerControl = 1000;
     engine.fixedTimeMode = 0;
     if (engine.incrementTime == 0)
-        engine.timePerMove = saturate(((long long)engine.baseTime - (long long)engine.timeMargin * engine.movesPerControl) /
+        engine.timePerMove = saturateToInt(((long long)engine.baseTime - (long long)engine.timeMargin * engine.movesPerControl) /
                                       engine.movesPerControl);
     else
-        engine.timePerMove = saturate((long long)engine.incrementTime - engine.timeMargin);
-}
-
-bool onBoard(const char* text) {
-    return text[0] >= 'a' && text[0] <= 'h' && text[1] >= '1' && text[1] <= '8' && text[2] >= 'a' &&
-           text[2] <= 'h' && text[3] >= '1' && text[3] <= '8';
+        engine.timePerMove = saturateToInt((long long)engine.incrementTime - engine.timeMargin);
 }
 
 // A move of the opponent. Returns true when the engine is now to move.
 bool opponentMove(const char* token, const Move* listBegin, const Move* listEnd, bool forceMode) {
-    if (!onBoard(token)) {
+    int from = squareFromText(token), to = squareFromText(token + 2);
+    if (from < 0 || to < 0) {
         unknownCommand(token);
         return false;
     }
-    int from = (token[0] - 'a') + (token[1] - '1') * 8;
-    int to = (token[2] - 'a') + (token[3] - '1') * 8;
     // The interface is trusted to send legal moves, but a move from an empty square or onto a
     // king would leave a position the engine cannot play from.
     if (game.board[from] == 0 || game.board[to] == King || game.board[to] == -King) {

@@ -4,6 +4,7 @@
 
 #include "driver/command_input.h"
 #include "driver/engine_state.h"
+#include "driver/saturate.h"
 #include "position/board.h"
 #include "position/setup.h"
 #include "search/time_control.h"
@@ -24,10 +25,7 @@ void commandTemps() {
 void commandTrm() {
     int minutes = 0;
     if (!readIntegerArgument(minutes)) return;
-    long long seconds = (long long)minutes * 60;
-    if (seconds > 2147483647LL) seconds = 2147483647LL;
-    if (seconds < -2147483647LL) seconds = -2147483647LL;
-    engine.remainingTime = int(seconds);
+    engine.remainingTime = saturateToInt(minutes * 60LL);
 }
 
 void commandHorloge() {

@@ -1,4 +1,59 @@
 #include "driver/engine_move.h"
 
-// The search is not built yet: the engine does not move.
-void playEngineMove(int, int, char) {}
+#include <cctype>
+#include <cstdio>
+
+#include "driver/engine_state.h"
+#include "driver/game_end.h"
+#include "eval/evaluate.h"
+#include "position/board.h"
+#include "position/notation.h"
+#include "search/root_search.h"
+#include "search/search_state.h"
+#include "search/time_control.h"
+
+void playEngineMove(int from, int to, char promo) {
+    loadGameIntoPosition(game);
+    // The record holds MaxGamePlies - 1 plies at most: a full game takes no further move.
+    if (game.plyCount >= MaxGamePlies - 1) return;
+
+    int score = 0;
+    char letter = (promo == 0 || promo == ' ') ? 0 : char(std::toupper(static_cast<unsigned char>(promo)));
+    if (from == -1 || to == -1) {
+        score = iterativeDeepening();
+        const Move best = searchStack[0].pv[0];
+        from = moveFrom(best);
+        to = moveTo(best);
+        letter = movePromotion(best) ? PieceLetters[movePromotion(best)] : 0;
+        if (!engine.fritzMode) {
+            if (score < engine.resignThreshold) {
+                if (engine.resignCount >= 3) {
+                    std::printf("resign\n");
+                    std::fflush(stdout);
+                    return;
+                }
+                ++engine.resignCount;
+            } else {
+                engine.resignCount = 0;
+            }
+        }
+    }
+
+    if (score != -30000) {
+        if (!applyGameMove(game, from, to, letter ? letter : ' ')) return;
+        loadGameIntoPosition(game);
+        char text[8];
+        text[0] = char('a' + (from & 7));
+        text[1] = char('1' + (from >> 3));
+        text[2] = char('a' + (to & 7));
+        text[3] = char('1' + (to >> 3));
+        text[4] = letter;
+        text[5] = 0;
+        std::printf("%d. ... %s\n", historyPly / 2 + 1, text);
+        std::fflush(stdout);
+    }
+
+    prepareEvaluation();
+    checkGameEnd(1, score, game.engineSide);
+    chargeMoveTime(elapsedSeconds());
+}

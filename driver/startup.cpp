@@ -9,6 +9,7 @@
 #include "driver/command_loop.h"
 #include "driver/engine_move.h"
 #include "driver/engine_state.h"
+#include "driver/saturate.h"
 #include "egtb/registry.h"
 #include "platform/clock.h"
 #include "platform/config.h"
@@ -34,19 +35,13 @@ void printBanner() {
     std::fflush(stdout);
 }
 
-int clampToInt(long long v) {
-    if (v > 2147483647LL) return 2147483647;
-    if (v < -2147483647LL - 1) return -2147483647 - 1;
-    return int(v);
-}
-
 void readConfiguration() {
     std::string directory = currentDirectory();
     if (directory.size() > 260) directory.resize(260);
     std::string file = directory + "/Torvik4.ini";
     readProfileString(file, "OpeningBook", "Path", directory.c_str(), engine.bookPath, sizeof engine.bookPath);
-    engine.tournamentBook = clampToInt(readProfileInt(file, "OpeningBook", "Tournament", 0));
-    engine.hashSizeLog2 = clampToInt(readProfileInt(file, "HashTable", "Size", 15));
+    engine.tournamentBook = saturateToInt(readProfileInt(file, "OpeningBook", "Tournament", 0));
+    engine.hashSizeLog2 = saturateToInt(readProfileInt(file, "HashTable", "Size", 15));
     readProfileString(file, "Endgame", "Path", "C:\\Tb", engine.tablebasePath, sizeof engine.tablebasePath);
     long long cacheMb = readProfileInt(file, "Endgame", "CacheSizeMb", 1);
     // Mebibytes to bytes; a value beyond any real memory is kept from overflowing.

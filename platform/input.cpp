@@ -13,6 +13,9 @@ char buffer_[1 << 16];
 int head_ = 0;
 int tail_ = 0;
 bool endOfInput_ = false;
+// A word put back by a reader that read one word too many.
+char unread_[128];
+bool hasUnread_ = false;
 
 bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; }
 
@@ -60,6 +63,14 @@ bool bufferHoldsWord() {
 }  // namespace
 
 bool readToken(char* buffer, int size) {
+    if (hasUnread_) {
+        hasUnread_ = false;
+        if (size > 0) {
+            std::strncpy(buffer, unread_, size_t(size - 1));
+            buffer[size - 1] = 0;
+        }
+        return true;
+    }
     int c = peekByte();
     while (c >= 0 && isBlank(char(c))) {
         ++head_;
@@ -79,6 +90,12 @@ bool readToken(char* buffer, int size) {
     return true;
 }
 
+void unreadToken(const char* word) {
+    std::strncpy(unread_, word, sizeof unread_ - 1);
+    unread_[sizeof unread_ - 1] = 0;
+    hasUnread_ = true;
+}
+
 bool readRestOfLine(char* buffer, int size) {
     int length = 0;
     int c = nextByte();
@@ -96,7 +113,7 @@ bool readRestOfLine(char* buffer, int size) {
 }
 
 int inputPending() {
-    if (bufferHoldsWord() || endOfInput_) return 1;
+    if (hasUnread_ || bufferHoldsWord() || endOfInput_) return 1;
     // Pull in whatever has arrived, without blocking, until a word or the end of input shows;
     // blanks alone (a lone newline) are not a command.
     for (;;) {
@@ -120,6 +137,7 @@ int inputPending() {
 void waitForKey() { nextByte(); }
 
 void resetInputReader() {
+    hasUnread_ = false;
     head_ = tail_ = 0;
     endOfInput_ = false;
 }

@@ -6,6 +6,9 @@
 // Next whitespace-delimited word into buffer (cut to size - 1 characters, the rest of a long
 // word is consumed). Blocks. Returns false at end of input.
 bool readToken(char* buffer, int size);
+// The word will be returned again by the next readToken (one word can wait there); it also
+// counts as pending input.
+void unreadToken(const char* word);
 // The rest of the current line (without its newline) into buffer, cut to size - 1 characters.
 // Returns false at end of input with nothing read.
 bool readRestOfLine(char* buffer, int size);
@@ -13,5 +16,5 @@ bool readRestOfLine(char* buffer, int size);
 int inputPending();
 // Waits for one key (one byte of input) or the end of input.
 void waitForKey();
-// Forget everything buffered and start reading file descriptor 0 afresh (tests redirect it).
+// Forget everything buffered (a word put back included) and start reading file descriptor 0 afresh (tests redirect it).
 void resetInputReader();

@@ -1,4 +1,23 @@
 // Is a square attacked by a colour: behind castling, legality, the check bit and in-check tests.
 #pragma once
 
+#include "position/tables.h"
+
 int isAttacked(int s, int by);
+
+// The same test for a colour known when compiling, inline for the hot loops. Leapers first;
+// the sliders' rotated lookups only run when a slider stands on a line through the square.
+template <int By>
+inline int isAttackedBy(int s) {
+    if (unsigned(s) >= 64) return 0;
+    const Position& p = pos;
+    const Bitboard own = By == White ? p.whitePieces : p.blackPieces;
+    if (knightAttacks[s] & (By == White ? p.whiteKnights : p.blackKnights)) return 1;
+    const Bitboard diagonalSliders = p.bishopsQueens & own;
+    if ((bishopRays[s] & diagonalSliders) && (bishopAttacksFrom(s) & diagonalSliders)) return 1;
+    const Bitboard straightSliders = p.rooksQueens & own;
+    if ((rookRays[s] & straightSliders) && (rookAttacksFrom(s) & straightSliders)) return 1;
+    const int king = By == White ? p.whiteKingSquare : p.blackKingSquare;
+    if (unsigned(king) < 64 && (kingAttacks[s] & bitOf(king))) return 1;
+    return ((By == White ? pawnSourceWhite[s] & p.whitePawns : pawnSourceBlack[s] & p.blackPawns)) != 0;
+}

@@ -15,20 +15,6 @@ void putSquare(char*& out, int s) {
     *out++ = char('1' + rankOf(s));
 }
 
-bool isCastlingKingMove(int from, int to) {
-    return (from == E1 && (to == G1 || to == C1)) || (from == E8 && (to == G8 || to == C8));
-}
-
-// Piece type for a promotion letter, 0 for anything else.
-int promotionType(char c) {
-    switch (c) {
-    case 'n': case 'N': return Knight;
-    case 'b': case 'B': return Bishop;
-    case 'r': case 'R': return Rook;
-    case 'q': case 'Q': return Queen;
-    default: return 0;
-    }
-}
 
 // Asks on the console until one of n, b, r, q arrives; the end of input ends the process,
 // as "quit" would, since nobody is left to answer.
@@ -47,12 +33,28 @@ int askPromotion() {
 
 bool onBoard(int s) { return s >= 0 && s < 64; }
 
+
+}  // namespace
+
+bool isCastlingSquares(int from, int to) {
+    return (from == E1 && (to == G1 || to == C1)) || (from == E8 && (to == G8 || to == C8));
+}
+
 int squareFromText(const char* t) {
     if (t[0] < 'a' || t[0] > 'h' || t[1] < '1' || t[1] > '8') return -1;
     return (t[0] - 'a') + (t[1] - '1') * 8;
 }
 
-}  // namespace
+// Piece type for a promotion letter, 0 for anything else.
+int promotionType(char c) {
+    switch (c) {
+    case 'n': case 'N': return Knight;
+    case 'b': case 'B': return Bishop;
+    case 'r': case 'R': return Rook;
+    case 'q': case 'Q': return Queen;
+    default: return 0;
+    }
+}
 
 void moveToString(Move m, char* buffer) {
     int from = moveFrom(m), to = moveTo(m);
@@ -65,7 +67,7 @@ void moveToString(Move m, char* buffer) {
         return;
     }
     // Only the squares are looked at: a black king on e1 going to g1 is written O-O as well.
-    if (movePiece(m) == King && isCastlingKingMove(from, to)) {
+    if (movePiece(m) == King && isCastlingSquares(from, to)) {
         std::strcpy(buffer, to > from ? "O-O" : "O-O-O");
         return;
     }

@@ -17,6 +17,12 @@ bool applyGameMove(GameRecord& g, int from, int to, char promo);
 // characters or a square off the board.
 bool applyTextMove(GameRecord& g, const char* text);
 // 1 when a move of the list has the text's from- and to-square (promotion not compared).
+// A king going from e1 to g1/c1 or from e8 to g8/c8: castling, whatever the colour.
+bool isCastlingSquares(int from, int to);
+// Square of a coordinate text such as "e4", -1 when it lies off the board.
+int squareFromText(const char* text);
+// Piece type for a promotion letter (either case), 0 for anything else.
+int promotionType(char c);
 int matchLegalMove(const Move* begin, const Move* end, const char* text);
 
 // The move list of a ply for the SAN functions below, with the gives-check bit set; legalOnly

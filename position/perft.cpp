@@ -8,6 +8,7 @@
 #include "position/attacks.h"
 #include "position/board.h"
 #include "position/makemove.h"
+#include "position/makemove_inline.h"
 #include "position/movegen.h"
 #include "position/notation.h"
 #include "position/setup.h"
@@ -21,103 +22,38 @@ namespace {
 // ply records end at MaxPly; nobody waits for a count this deep anyway.
 constexpr int MaxPerftDepth = 24;
 
-inline int ownKingSquare(int side) { return side == White ? pos.whiteKingSquare : pos.blackKingSquare; }
-
 inline uint64_t hundredths() { return tickMilliseconds() / 10; }
 
-inline bool leavesOwnKingAttacked(int side, int ply, Move m) {
-    makeMove(side, ply, m);
-    const bool attacked = isAttacked(ownKingSquare(side), side ^ 1);
-    unmakeMove(side, ply, m);
-    return attacked;
-}
-
-// Own pieces standing alone between the own king and an enemy slider on the same line.
+// Every move is made, tested and taken back, the leaves' too: the count checks generation and
+// make/unmake together, and its timing measures exactly that work. One instance per colour,
+// so that make, unmake and the attack test come inline without a colour test.
 template <int C>
-Bitboard pinnedPieces(int king) {
-    const Bitboard own = C == White ? pos.whitePieces : pos.blackPieces;
-    const Bitboard enemy = C == White ? pos.blackPieces : pos.whitePieces;
-    const Bitboard occupied = own | enemy;
-    Bitboard snipers = ((bishopRays[king] & pos.bishopsQueens) | (rookRays[king] & pos.rooksQueens)) & enemy;
-    Bitboard pinned = 0;
-    while (snipers) {
-        const int s = 63 - __builtin_ctzll(snipers);
-        snipers &= snipers - 1;
-        const Bitboard blockers = between[king][s] & occupied;
-        if (blockers && !(blockers & (blockers - 1))) pinned |= blockers & own;
-    }
-    return pinned;
-}
-
-// Legal moves of the list at ply, counted without playing most of them: out of check, a
-// piece that is not pinned (or moves along its pin) cannot expose its king, and castling was
-// already tested square by square by the generator. King steps are tested with the king lifted
-// off the board; en passant and every move out of check are played.
-template <int C>
-uint64_t countLegalMoves(int ply) {
-    const int king = C == White ? pos.whiteKingSquare : pos.blackKingSquare;
-    const Move* const begin = moveListStart[ply];
-    const Move* const end = moveListStart[ply + 1];
-    uint64_t count = 0;
-    if (isAttacked(king, C ^ 1)) {
-        for (const Move* m = begin; m < end; ++m) count += !leavesOwnKingAttacked(C, ply, *m);
-        return count;
-    }
-    const Bitboard pinned = pinnedPieces<C>(king);
-    Bitboard& own = C == White ? pos.whitePieces : pos.blackPieces;
-    for (const Move* m = begin; m < end; ++m) {
-        const int from = moveFrom(*m), to = moveTo(*m);
-        if (movePiece(*m) == King) {
-            if (from == king && (to == from + 2 || to == from - 2)) {
-                ++count;
-                continue;
+void countNode(int depth, int ply) {
+    generateMoves(C, ply);
+    const int8_t& ownKing = C == White ? pos.whiteKingSquare : pos.blackKingSquare;
+    Move* const end = moveListStart[ply + 1];
+    uint64_t leaves = 0;
+    for (Move* m = moveListStart[ply]; m < end; ++m) {
+        moveupdate::make<C>(ply, *m);
+        if (!isAttackedBy<C ^ 1>(ownKing)) {
+            if (ply == 0) {
+                moveToText(stdout, *m);
+                fputs("\n", stdout);
             }
-            // Lift the king so that a slider's ray runs through its old square.
-            own ^= bitOf(from);
-            pos.occupiedRot90 ^= rot90Mask[from];
-            pos.occupiedDiagA8H1 ^= diagA8H1Mask[from];
-            pos.occupiedDiagA1H8 ^= diagA1H8Mask[from];
-            count += !isAttacked(to, C ^ 1);
-            own ^= bitOf(from);
-            pos.occupiedRot90 ^= rot90Mask[from];
-            pos.occupiedDiagA8H1 ^= diagA8H1Mask[from];
-            pos.occupiedDiagA1H8 ^= diagA1H8Mask[from];
-        } else if (movePiece(*m) == Pawn && moveCaptured(*m) == Pawn && pos.board[to] == 0) {
-            count += !leavesOwnKingAttacked(C, ply, *m);
-        } else if (!(pinned & bitOf(from)) || direction[king][from] == direction[king][to]) {
-            ++count;
+            if (depth == 1) ++leaves;  // the child would only count itself
+            else countNode<C ^ 1>(depth - 1, ply + 1);
         }
+        moveupdate::unmake<C>(ply, *m);
     }
-    return count;
+    perftLeaves += leaves;
 }
 
 }  // namespace
 
 void perftNode(int side, int depth, int ply) {
-    if (depth <= 0) {
-        ++perftLeaves;
-        return;
-    }
-    generateMoves(side, ply);
-    if (depth == 1 && ply > 0) {
-        perftLeaves += side == White ? countLegalMoves<White>(ply) : countLegalMoves<Black>(ply);
-        return;
-    }
-    Move* const end = moveListStart[ply + 1];
-    for (Move* m = moveListStart[ply]; m < end; ++m) {
-        makeMove(side, ply, *m);
-        if (isAttacked(ownKingSquare(side), side ^ 1)) {
-            unmakeMove(side, ply, *m);
-            continue;
-        }
-        if (ply == 0) {
-            moveToText(stdout, *m);
-            fputs("\n", stdout);
-        }
-        if (depth == 1) ++perftLeaves;  // the child would only count itself
-        else perftNode(side ^ 1, depth - 1, ply + 1);
-        unmakeMove(side, ply, *m);
-    }
+    if (depth <= 0) ++perftLeaves;
+    else if (side == White) countNode<White>(depth, ply);
+    else countNode<Black>(depth, ply);
 }
 
 void perft(int depth) {

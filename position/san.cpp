@@ -16,19 +16,10 @@ namespace {
 // Piece type as the board shows it on the from-square.
 int boardType(Move m) { return std::abs(int(pos.board[moveFrom(m)])); }
 
-bool isCastlingKingMove(Move m) {
-    int from = moveFrom(m), to = moveTo(m);
-    return movePiece(m) == King &&
-           ((from == E1 && (to == G1 || to == C1)) || (from == E8 && (to == G8 || to == C8)));
-}
+bool isCastlingKingMove(Move m) { return movePiece(m) == King && isCastlingSquares(moveFrom(m), moveTo(m)); }
 
 char fileLetter(int s) { return char('a' + fileOf(s)); }
 char rankDigit(int s) { return char('1' + rankOf(s)); }
-
-int squareFromText(const char* t) {
-    if (t[0] < 'a' || t[0] > 'h' || t[1] < '1' || t[1] > '8') return -1;
-    return (t[0] - 'a') + (t[1] - '1') * 8;
-}
 
 int pieceFromLetter(char c) {
     switch (c) {

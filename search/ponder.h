@@ -1,7 +1,12 @@
-// Thinking on the opponent's time.
+// Thinking on the opponent's time: the engine searches the position after the reply it
+// expects, and the opponent's real move, read during that search, decides what happens next.
 #pragma once
 
 #include "position/types.h"
+
+extern Move predictedMove;  // the reply the engine expects (line entry 1 when pondering starts)
+extern int ponderHit;       // the opponent played predictedMove during pondering
+extern Move ponderReply;    // the opponent's move read during a search (from, to, promotion), or 0
 
 // True when the last search left an expected reply to ponder on.
 bool ponderPredictionAvailable();

@@ -4,13 +4,35 @@
 #include <initializer_list>
 #include <new>
 
+#include "driver/engine_state.h"
 #include "eval/pawn_hash.h"
+#include "position/board.h"
 
 namespace {
 
 TranspositionEntry* depthTable = nullptr;
 TranspositionEntry* secondTable = nullptr;
 uint32_t indexMask = 0;
+uint16_t currentAge = 0;
+
+constexpr int MateBound = 29800;
+
+// The side to move is not in the key: Black looks at the complemented index.
+inline uint32_t slotIndex(int side, uint32_t keyLow) { return (side == 0 ? keyLow : ~keyLow) & indexMask; }
+
+inline bool holds(const TranspositionEntry& e, uint32_t keyLow, uint32_t keyHigh) {
+    return e.keyLow == keyLow && e.keyHigh == keyHigh;
+}
+
+inline void writeEntry(TranspositionEntry& e, uint32_t keyLow, uint32_t keyHigh, uint32_t move, int score,
+                       uint16_t flags, uint16_t depth) {
+    e.keyLow = keyLow;
+    e.keyHigh = keyHigh;
+    e.move = move;
+    e.score = score;
+    e.flags = flags;
+    e.depth = depth;
+}
 
 }  // namespace
 
@@ -46,4 +68,83 @@ void clearTranspositionTable() {
             t[i].flags = t[i].depth = 0;
         }
     }
+}
+
+int probeTable(int side, int& score, int beta, Move& move, int depth, int ply, int& mateThreat) {
+    if (!depthTable) return ProbeMiss;
+    const uint32_t keyLow = uint32_t(pos.hashKey);
+    const uint32_t keyHigh = uint32_t(pos.hashKey >> 32);
+    const uint32_t i = slotIndex(side, keyLow);
+    const TranspositionEntry* e = &depthTable[i];
+    if (!holds(*e, keyLow, keyHigh)) {
+        e = &secondTable[i];
+        if (!holds(*e, keyLow, keyHigh)) return ProbeMiss;
+    }
+    move = e->move;
+    mateThreat = e->flags & TableMateThreat;
+    const int raw = e->score;
+    score = raw;
+
+    int result = ProbeMiss;
+    // An upper bound below beta from a search as deep as the null move's says it cannot cut.
+    if ((e->flags & TableUpperBound) && depth - (engine.nullMoveR * 8 + 8) <= e->depth && raw < beta)
+        result = ProbeNullUseless;
+    if (e->depth < depth) return result;
+
+    if (raw > MateBound)
+        score = raw - ply;
+    else if (raw < -MateBound)
+        score = raw + ply;
+    if (e->flags & TableExactBound) return ProbeExact;
+    if (e->flags & TableLowerBound) return ProbeLowerBound;
+    if (e->flags & TableUpperBound) return ProbeUpperBound;
+    return result;
+}
+
+void storeTable(int side, int alpha, int beta, int score, Move move, int depth, int ply, int mateThreat) {
+    if (!depthTable) return;
+    uint16_t flags = currentAge;
+    if (score <= alpha)
+        flags |= TableUpperBound;
+    else if (score >= beta)
+        flags |= TableLowerBound;
+    else
+        flags |= TableExactBound;
+    if (mateThreat) flags |= TableMateThreat;
+
+    // Mate scores are kept as distances from this node, so they read right from any ply.
+    if (score > MateBound)
+        score += ply;
+    else if (score < -MateBound)
+        score -= ply;
+    move &= 0x1FFFFF;
+    const uint16_t storedDepth = uint16_t(depth < 0 ? 0 : depth > 0xFFFF ? 0xFFFF : depth);
+
+    const uint32_t keyLow = uint32_t(pos.hashKey);
+    const uint32_t keyHigh = uint32_t(pos.hashKey >> 32);
+    const uint32_t i = slotIndex(side, keyLow);
+    TranspositionEntry& first = depthTable[i];
+    TranspositionEntry& second = secondTable[i];
+
+    if ((first.flags & TableAgeMask) == currentAge && first.depth > storedDepth) {
+        writeEntry(second, keyLow, keyHigh, move, score, flags, storedDepth);
+        return;
+    }
+    if (!holds(first, keyLow, keyHigh)) second = first;
+    writeEntry(first, keyLow, keyHigh, move, score, flags, storedDepth);
+}
+
+void ageTable() { currentAge = uint16_t((currentAge + 1) & TableAgeMask); }
+
+int tableAge() { return currentAge; }
+
+void tableSlots(int side, uint64_t key, const TranspositionEntry** depthSlot,
+                const TranspositionEntry** secondSlot) {
+    if (!depthTable) {
+        *depthSlot = *secondSlot = nullptr;
+        return;
+    }
+    const uint32_t i = slotIndex(side, uint32_t(key));
+    *depthSlot = &depthTable[i];
+    *secondSlot = &secondTable[i];
 }

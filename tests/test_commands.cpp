@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <ostream>
 #include <string>
 
 #include "driver/command_input.h"
@@ -19,7 +20,6 @@ void startFresh() {
     resetEngineState();
     setStartPosition();
     gameSetBoard(game, InitialBoard, White);
-    forgetPutBackToken();
 }
 
 void run(const std::string& input) {
@@ -32,6 +32,8 @@ struct CommandCase {
     std::string input;
     std::function<void()> check;
 };
+
+void PrintTo(const CommandCase& c, std::ostream* os) { *os << c.name; }
 
 class CommandLoopTest : public ::testing::TestWithParam<CommandCase> {};
 

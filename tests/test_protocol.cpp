@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -27,6 +28,8 @@ struct ProtocolCase {
     std::vector<std::string> expectedInOrder;
     std::vector<std::string> absent;
 };
+
+void PrintTo(const ProtocolCase& c, std::ostream* os) { *os << c.name; }
 
 class ProtocolTest : public ::testing::TestWithParam<ProtocolCase> {};
 
@@ -110,6 +113,8 @@ struct ConfigCase {
     std::string expected;
     int exitStatus;
 };
+
+void PrintTo(const ConfigCase& c, std::ostream* os) { *os << c.name; }
 
 class ConfigurationTest : public ::testing::TestWithParam<ConfigCase> {};
 

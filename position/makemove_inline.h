@@ -1,0 +1,267 @@
+// makeMove / unmakeMove bodies, one instance per colour, inline so that the hot callers (perft,
+// search) pay neither a call nor a colour test. makeMove updates every derived field by XOR
+// from the move word, the piece type indexing tables instead of choosing a branch, so the
+// common move runs straight through and only captures, promotions, castling and en passant
+// branch. unmakeMove puts back the copy of the Position taken by makeMove (a few wide moves,
+// cheaper than reversing the XORs) and reverses the counters outside it from the move word.
+#pragma once
+
+#include "position/board.h"
+#include "position/signatures.h"
+#include "position/tables.h"
+
+// The Position as it stood before the move made at each ply.
+extern Position positionBeforeMove[MaxPly];
+extern bool enPassantTaken[MaxPly];
+
+namespace moveupdate {
+
+// Kings have no set of their own; their share of the per-type updates lands here.
+inline Bitboard kingSetSink;
+
+// Slider-set membership by piece type, as masks so that the update needs no branch.
+constexpr Bitboard DiagonalSlider[7] = {0, 0, 0, ~Bitboard(0), 0, ~Bitboard(0), 0};
+constexpr Bitboard StraightSlider[7] = {0, 0, 0, 0, ~Bitboard(0), ~Bitboard(0), 0};
+
+// Castling byte kept (ANDed) when a piece of a colour leaves a square (moving) or is taken on
+// it (taken): a king move drops both rights, a rook leaving or lost on its corner drops one;
+// the Castled bit survives the rook cases.
+struct CastlingKeep {
+    uint8_t moving[7][64];
+    uint8_t taken[7][64];
+};
+
+constexpr CastlingKeep castlingKeep(int colour) {
+    CastlingKeep keep{};
+    const int cornerA = colour == White ? A1 : A8, cornerH = colour == White ? H1 : H8;
+    for (int type = 0; type < 7; ++type)
+        for (int s = 0; s < 64; ++s) {
+            uint8_t k = 0xFF;
+            if (type == Rook && s == cornerA) k = CastleKingSide | Castled;
+            if (type == Rook && s == cornerH) k = CastleQueenSide | Castled;
+            keep.taken[type][s] = k;
+            keep.moving[type][s] = type == King ? 0 : k;
+        }
+    return keep;
+}
+constexpr CastlingKeep CastlingKeepBy[2] = {castlingKeep(White), castlingKeep(Black)};
+
+template <int C>
+struct Own {
+    static constexpr int Sign = C == White ? 1 : -1;
+    static constexpr int Home = C == White ? E1 : E8;
+    static constexpr int CornerA = C == White ? A1 : A8;
+    static constexpr int CornerH = C == White ? H1 : H8;
+    static constexpr int PushStep = C == White ? 8 : -8;
+    static constexpr const CastlingKeep& Keep = CastlingKeepBy[C];
+
+    static Bitboard& pieces() { return C == White ? pos.whitePieces : pos.blackPieces; }
+    static Bitboard& byType(int type) {
+        static Bitboard* const sets[7] = {
+            &kingSetSink,
+            C == White ? &pos.whitePawns : &pos.blackPawns,
+            C == White ? &pos.whiteKnights : &pos.blackKnights,
+            C == White ? &pos.whiteBishops : &pos.blackBishops,
+            C == White ? &pos.whiteRooks : &pos.blackRooks,
+            C == White ? &pos.whiteQueens : &pos.blackQueens,
+            &kingSetSink,
+        };
+        return *sets[type];
+    }
+    static int& material() { return C == White ? whiteMaterial : blackMaterial; }
+    static int& pawnCount() { return C == White ? whitePawnCount : blackPawnCount; }
+    static int& weight() { return C == White ? whitePieceWeight : blackPieceWeight; }
+    static int8_t& kingSquare() { return C == White ? pos.whiteKingSquare : pos.blackKingSquare; }
+    static uint8_t& castling(PlyState& state) { return C == White ? state.whiteCastling : state.blackCastling; }
+    static HashKey key(int type, int s) { return pieceSquareKeys[C][type][s]; }
+    static uint32_t pawnKey(int s) { return C == White ? pawnKeysWhite[s] : pawnKeysBlack[s]; }
+    static int8_t code(int type) { return int8_t(Sign * type); }
+};
+
+inline void toggleRotated(int s) {
+    pos.occupiedRot90 ^= rot90Mask[s];
+    pos.occupiedDiagA8H1 ^= diagA8H1Mask[s];
+    pos.occupiedDiagA1H8 ^= diagA1H8Mask[s];
+}
+
+// Material, pawn count and piece weight of colour C as a piece of the given type (not a
+// king) is added (sign +1) or taken (sign -1).
+template <int C>
+inline void changeCounters(int type, int sign) {
+    using O = Own<C>;
+    O::material() += sign * PieceValue[type];
+    O::pawnCount() += sign * (type == Pawn);
+    O::weight() += sign * PieceWeight[type];
+}
+
+// A piece of colour C and the given type (not a king) appears on or leaves square s: its sets
+// and counters, not the board, the colour set or the keys.
+template <int C>
+inline void togglePiece(int type, int s, int sign) {
+    using O = Own<C>;
+    const Bitboard b = bitOf(s);
+    O::byType(type) ^= b;
+    pos.bishopsQueens ^= b & DiagonalSlider[type];
+    pos.rooksQueens ^= b & StraightSlider[type];
+    changeCounters<C>(type, sign);
+}
+
+// The rook of a castling move, from its corner to beside the king; its own inverse but for
+// the board squares, which the callers set.
+template <int C>
+inline void moveCastlingRook(int from, int to) {
+    using O = Own<C>;
+    const Bitboard b = bitOf(from) | bitOf(to);
+    toggleRotated(from);
+    toggleRotated(to);
+    O::pieces() ^= b;
+    O::byType(Rook) ^= b;
+    pos.rooksQueens ^= b;
+}
+
+inline bool isCastling(int piece, int from, int to) { return piece == King && (to - from == 2 || from - to == 2); }
+
+// Forced inline: the compiler finds it too long to inline by itself, yet the callers that
+// matter run it in their innermost loop.
+template <int C>
+[[gnu::always_inline]] inline void make(int ply, Move m) {
+    using O = Own<C>;
+    using E = Own<C ^ 1>;
+    const int from = moveFrom(m), to = moveTo(m), piece = movePiece(m);
+    const int captured = moveCaptured(m), promotion = movePromotion(m);
+
+#ifdef COPY_UNMAKE
+    positionBeforeMove[ply] = pos;
+#endif
+    PlyState& next = plyState[ply + 1];
+    next = plyState[ply];
+    savedHashKey[ply] = pos.hashKey;
+    savedPawnKey[ply] = pos.pawnKey;
+
+    // 'to' is set, not toggled: after a capture it is occupied either way.
+    pos.occupiedRot90 = (pos.occupiedRot90 & ~rot90Mask[from]) | rot90Mask[to];
+    pos.occupiedDiagA8H1 = (pos.occupiedDiagA8H1 & ~diagA8H1Mask[from]) | diagA8H1Mask[to];
+    pos.occupiedDiagA1H8 = (pos.occupiedDiagA1H8 & ~diagA1H8Mask[from]) | diagA1H8Mask[to];
+    const Bitboard fromTo = bitOf(from) | bitOf(to);
+    O::pieces() ^= fromTo;
+
+    if (captured) {
+        E::pieces() &= ~bitOf(to);
+        int at = to;
+        enPassantTaken[ply] = captured == Pawn && pos.board[to] == 0;
+        if (enPassantTaken[ply]) {
+            at = to - O::PushStep;
+            E::pieces() ^= bitOf(at);
+            toggleRotated(at);
+            pos.board[at] = 0;
+        }
+        // A king is never taken in legal play; such a move only follows an illegal one.
+        if (captured != King) {
+            togglePiece<C ^ 1>(captured, at, -1);
+            pos.hashKey ^= E::key(captured, at);
+            pos.pawnKey ^= E::pawnKey(at) & -uint32_t(captured == Pawn);
+            E::castling(next) &= E::Keep.taken[captured][to];
+        }
+    }
+
+    pos.board[from] = 0;
+    pos.board[to] = O::code(piece);
+    O::byType(piece) ^= fromTo;
+    pos.bishopsQueens ^= fromTo & DiagonalSlider[piece];
+    pos.rooksQueens ^= fromTo & StraightSlider[piece];
+    pos.hashKey ^= O::key(piece, from) ^ O::key(piece, to);
+    pos.pawnKey ^= (O::pawnKey(from) ^ O::pawnKey(to)) & -uint32_t(piece == Pawn);
+    O::castling(next) &= O::Keep.moving[piece][from];
+    // Worked out without a branch: whether a pawn moved two squares is anybody's guess.
+    const int doublePush = (piece == Pawn) & (to - from == 2 * O::PushStep);
+    next.epSquare = uint8_t(NoSquare ^ ((((from + to) >> 1) ^ NoSquare) & -doublePush));
+
+    if (promotion) {
+        togglePiece<C>(Pawn, to, -1);
+        pos.hashKey ^= O::key(Pawn, to);
+        pos.pawnKey ^= O::pawnKey(to);
+        togglePiece<C>(promotion, to, 1);
+        pos.board[to] = O::code(promotion);
+        pos.hashKey ^= O::key(promotion, to);
+    }
+    if (piece == King) {
+        O::kingSquare() = int8_t(to);
+        if (isCastling(piece, from, to)) {
+            const int rookFrom = to > from ? O::CornerH : O::CornerA;
+            const int rookTo = (from + to) / 2;
+            moveCastlingRook<C>(rookFrom, rookTo);
+            pos.board[rookFrom] = 0;
+            pos.board[rookTo] = O::code(Rook);
+            pos.hashKey ^= O::key(Rook, rookFrom) ^ O::key(Rook, rookTo);
+            O::castling(next) = Castled;
+        }
+    }
+
+    ++historyPly;
+    // The key list has MaxGamePlies slots; a search past them keeps its keys to itself.
+    if (unsigned(historyPly) < unsigned(MaxGamePlies)) game.keys[historyPly] = pos.hashKey;
+}
+
+template <int C>
+[[gnu::always_inline]] inline void unmake(int ply, Move m) {
+#ifdef COPY_UNMAKE
+    const int captured = moveCaptured(m), promotion = movePromotion(m);
+    pos = positionBeforeMove[ply];
+    --historyPly;
+    if (captured && captured != King) changeCounters<C ^ 1>(captured, 1);
+    if (promotion) {
+        changeCounters<C>(promotion, -1);
+        changeCounters<C>(Pawn, 1);
+    }
+#else
+    using O = Own<C>;
+    using E = Own<C ^ 1>;
+    const int from = moveFrom(m), to = moveTo(m), piece = movePiece(m);
+    const int captured = moveCaptured(m), promotion = movePromotion(m);
+
+    pos.hashKey = savedHashKey[ply];
+    pos.pawnKey = savedPawnKey[ply];
+    --historyPly;
+
+    // 'to' stays occupied when a piece is put back on it.
+    toggleRotated(from);
+    const Bitboard fromTo = bitOf(from) | bitOf(to);
+    O::pieces() ^= fromTo;
+    if (promotion) {
+        togglePiece<C>(promotion, to, -1);
+        togglePiece<C>(Pawn, to, 1);
+    }
+    O::byType(piece) ^= fromTo;
+    pos.bishopsQueens ^= fromTo & DiagonalSlider[piece];
+    pos.rooksQueens ^= fromTo & StraightSlider[piece];
+    pos.board[from] = O::code(piece);
+    if (piece == King) {
+        O::kingSquare() = int8_t(from);
+        if (isCastling(piece, from, to)) {
+            const int rookFrom = to > from ? O::CornerH : O::CornerA;
+            const int rookTo = (from + to) / 2;
+            moveCastlingRook<C>(rookFrom, rookTo);
+            pos.board[rookFrom] = O::code(Rook);
+            pos.board[rookTo] = 0;
+        }
+    }
+
+    if (captured) {
+        int at = to;
+        if (captured == Pawn && enPassantTaken[ply]) {
+            at = to - O::PushStep;
+            toggleRotated(at);
+            toggleRotated(to);
+            pos.board[to] = 0;
+        }
+        E::pieces() |= bitOf(at);
+        pos.board[at] = E::code(captured);
+        if (captured != King) togglePiece<C ^ 1>(captured, at, 1);
+    } else {
+        toggleRotated(to);
+        pos.board[to] = 0;
+    }
+#endif
+}
+
+}  // namespace moveupdate

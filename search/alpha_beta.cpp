@@ -1,0 +1,296 @@
+#include "search/alpha_beta.h"
+
+#include <bit>
+
+#include "driver/engine_state.h"
+#include "egtb/probe.h"
+#include "platform/input.h"
+#include "position/attacks.h"
+#include "position/makemove.h"
+#include "position/movegen.h"
+#include "search/move_ordering.h"
+#include "search/quiescence.h"
+#include "search/root_search.h"
+#include "search/search_command.h"
+#include "search/search_output.h"
+#include "search/search_state.h"
+#include "search/time_control.h"
+#include "search/transposition.h"
+
+namespace {
+
+// Ranks 2 and 7: a pawn arriving there is one step from promoting.
+constexpr Bitboard SeventhRankSquares = 0x00FF00000000FF00ull;
+
+constexpr int Infinity = 30001;
+constexpr int MatedScore = 30000;
+
+inline int ownKingSquare(int side) { return side == White ? pos.whiteKingSquare : pos.blackKingSquare; }
+
+inline void setLineEnd(SearchPly& node, int ply, Move marker, int reason) {
+    node.pvLength = ply;
+    node.pv[ply] = marker;
+    node.exitReason = reason;
+}
+
+}  // namespace
+
+int isRepetition() {
+    const int last = repetitionLastIrreversiblePly;
+    if (historyPly - last > 100) return 2;
+    int i = historyPly - 2;
+    // Keys past the end of the list were never recorded: start where the list has them.
+    while (i >= MaxGamePlies) i -= 2;
+    const HashKey key = pos.hashKey;
+    for (; i >= last && i >= 0; i -= 2)
+        if (game.keys[i] == key) return 1;
+    return 0;
+}
+
+int alphaBeta(int side, int depth, int ply, int alpha, int beta, int inCheck) {
+    ++nodeCount;
+    SearchPly& node = searchStack[ply];
+    if (ply + 1 >= MaxPly) {
+        node.pvLength = ply;
+        return beta;
+    }
+    SearchPly& child = searchStack[ply + 1];
+    child.extFlags = 0;
+    const int entryAlpha = alpha;
+
+    if (ply > 0 && isRepetition() == 1) {
+        setLineEnd(node, ply, Move(-1), ExitRepetition);
+        return 0;
+    }
+
+    if (engine.tablebasePieces != 0 && ply > 0 &&
+        (ply == 1 || (uint32_t(searchStack[ply - 1].move) & 0x1F8000u) != 0) &&
+        std::popcount(pos.whitePieces | pos.blackPieces) <= 5) {
+        int score = 0;
+        if (probeTablebase(score, side)) {
+            setLineEnd(node, ply, Move(-1), ExitTablebase);
+            return score > 0 ? score - ply : score < 0 ? score + ply : 0;
+        }
+    }
+
+    const int ownMaterial = side == White ? whiteMaterial : blackMaterial;
+    const int balance = ownMaterial - (side == White ? blackMaterial : whiteMaterial);
+
+    int mateThreat = 0;
+    int probeResult = ProbeMiss;
+    node.hashMove = 0;
+    if (engine.hashEnabled && ply > 0) {
+        int score = 0;
+        Move tableMove = 0;
+        probeResult = probeTable(side, score, beta, tableMove, depth, ply, mateThreat);
+        node.hashMove = tableMove;
+        bool cut = probeResult == ProbeExact;
+        if (probeResult == ProbeLowerBound) {
+            if (entryAlpha <= score) alpha = score;
+            cut = alpha >= beta;
+        } else if (probeResult == ProbeUpperBound) {
+            if (beta >= score) beta = score;
+            cut = alpha >= beta;
+        }
+        if (cut) {
+            setLineEnd(node, ply, node.hashMove, ExitTable);
+            return score;
+        }
+    }
+
+    if (pollCountdown-- < 0) {
+        pollCountdown = pollInterval;
+        if (timeUp(0)) stopSearch = 1;
+        if (inputPending()) handleSearchCommand();
+    }
+    if (stopSearch) return 0;
+
+    const int pawns = std::popcount(side == White ? pos.whitePawns : pos.blackPawns);
+    const int nonPawn = ownMaterial - 100 * pawns;
+    if (probeResult != ProbeNullUseless && !mateThreat && ply > 0 && node.afterNull == 0 && !inCheck &&
+        !(nonPawn <= 500 && depth >= 64) && balance > beta - 150) {
+        const int reduction = (depth > 48 && nonPawn > 800) ? engine.nullMoveR * 8 + 16 : engine.nullMoveR * 8 + 8;
+        const int nullDepth = depth - reduction;
+        const HashKey savedKey = pos.hashKey;
+        const uint32_t savedPawns = pos.pawnKey;
+        const int savedFollowPv = followPv;
+        plyState[ply + 1] = plyState[ply];
+        plyState[ply + 1].epSquare = NoSquare;
+        moveListStart[ply + 1] = moveListStart[ply];
+        child.afterNull = 1;
+        node.move = -1;
+        node.captureWeight = 0;
+        node.promotion = 0;
+        ++historyPly;
+        // The slot of the passed turn holds this placement, so deeper repetition scans never
+        // read a key left over from another line.
+        if (historyPly < MaxGamePlies) game.keys[historyPly] = pos.hashKey;
+
+        const int nullScore = nullDepth < 0 ? -quiescence(side ^ 1, ply + 1, -beta, 1 - beta, 0)
+                                            : -alphaBeta(side ^ 1, nullDepth, ply + 1, -beta, 1 - beta, 0);
+
+        pos.hashKey = savedKey;
+        pos.pawnKey = savedPawns;
+        --historyPly;
+        followPv = savedFollowPv;
+        child.afterNull = 0;
+        if (stopSearch) return 0;
+        if (nullScore >= beta) {
+            setLineEnd(node, ply, Move(-1), ExitNullMove);
+            storeTable(side, entryAlpha, beta, nullScore, 0, depth, ply, mateThreat);
+            return nullScore;
+        }
+        if (nullScore < -29900) mateThreat = 1;
+    }
+
+    if (ply > 0 && !inCheck && !mateThreat && depth > 16 && alpha + 1 != beta && node.hashMove == 0) {
+        const int savedFollowPv = followPv;
+        alphaBeta(side, depth - 16, ply, alpha, beta, 0);
+        followPv = savedFollowPv;
+        if (stopSearch) return 0;
+        node.hashMove = node.pv[ply];
+    }
+
+    node.phase = inCheck ? PickEvasions : (ply == 0 ? PickRoot : PickTableMove);
+    int best = -Infinity;
+    int legal = 0;
+    int index = 0;
+    Move bestMove = 0;
+    int cutOff = 0;
+    const int kingOfMover = side;  // colour whose king must not stand attacked after the move
+
+    for (;;) {
+        Move move = inCheck ? selectEvasion(side, ply, index) : selectMove(side, ply, index);
+        if (move == 0) break;
+
+        RootMove* record = nullptr;
+        uint64_t nodesBefore = 0;
+        if (ply == 0) {
+            record = &rootMoves[index];
+            if (record->searched) {
+                ++legal;
+                ++index;
+                continue;
+            }
+            record->searched = 1;
+            record->nodes = 0;
+            nodesBefore = nodeCount;
+            if (timeUp(1)) {
+                stopSearch = 1;
+                return 0;
+            }
+        }
+
+        ++index;
+        const int target = moveTo(move);
+        const int victim = pos.board[target];
+        node.captureWeight = CaptureWeight[victim < 0 ? -victim : victim];
+        node.promotion = movePromotion(move);
+        makeMove(side, ply, move);
+
+        if (!inCheck && isAttacked(ownKingSquare(kingOfMover), side ^ 1)) {
+            unmakeMove(side, ply, move);
+            continue;
+        }
+
+        ++legal;
+        node.extFlags &= InCheckFlag;
+        if (legal == 2) {
+            followPv = 0;
+            if (ply == 0) firstMoveAlone = 0;
+        }
+
+        const int givesCheck = isAttacked(ownKingSquare(side ^ 1), side);
+        if (givesCheck) move |= MoveGivesCheck;
+        node.move = int32_t(move);
+
+        int extension = 0;
+        if (ply > 0) {
+            const SearchPly& parent = searchStack[ply - 1];
+            if (parent.captureWeight != 0 && parent.captureWeight == node.captureWeight &&
+                target == moveTo(Move(parent.move)) && !(parent.extFlags & RecaptureExtension)) {
+                extension += 6;
+                node.extFlags |= RecaptureExtension;
+            }
+        }
+        if (movePiece(move) == Pawn && (bitOf(target) & SeventhRankSquares)) {
+            extension += 6;
+            node.extFlags |= SeventhRankExtension;
+        }
+        if (inCheck && ply <= iterationDepth + 4 && selectEvasion(side, ply, 1) == 0) {
+            extension += 6;
+            node.extFlags |= SingleReplyExtension;
+        }
+        if (mateThreat) extension += 6;
+        if (givesCheck) {
+            extension += 8;
+            child.extFlags |= InCheckFlag;
+        } else {
+            child.extFlags &= ~InCheckFlag;
+        }
+        if (ply > 2 * iterationDepth) extension /= 2;
+        if (extension > 8) extension = 8;
+        const int newDepth = depth + extension - 8;
+
+        int score;
+        if (legal == 1) {
+            score = newDepth < 0 ? -quiescence(side ^ 1, ply + 1, -beta, -alpha, givesCheck)
+                                 : -alphaBeta(side ^ 1, newDepth, ply + 1, -beta, -alpha, givesCheck);
+        } else {
+            score = newDepth < 0 ? -quiescence(side ^ 1, ply + 1, -alpha - 1, -alpha, givesCheck)
+                                 : -alphaBeta(side ^ 1, newDepth, ply + 1, -alpha - 1, -alpha, givesCheck);
+            if (score > alpha && score < beta && !stopSearch) {
+                if (ply == 0 && timeUp(1)) {
+                    stopSearch = 1;
+                    unmakeMove(side, ply, move);
+                    return 0;
+                }
+                score = newDepth < 0 ? -quiescence(side ^ 1, ply + 1, -beta, -alpha, givesCheck)
+                                     : -alphaBeta(side ^ 1, newDepth, ply + 1, -beta, -alpha, givesCheck);
+            }
+        }
+
+        unmakeMove(side, ply, move);
+        if (record) record->nodes = uint32_t(nodeCount - nodesBefore);
+        if (stopSearch) return 0;
+
+        if (score > best) {
+            best = score;
+            bestMove = move;
+            node.exitReason = child.exitReason;
+            node.pv[ply] = move;
+            const int end = child.pvLength;
+            for (int i = ply + 1; i < end; ++i) node.pv[i] = child.pv[i];
+            node.pvLength = end > ply + 1 ? end : ply + 1;
+            if (ply == 0) {
+                rootScore = score;
+                rootToFront(legal);
+                extendPvFromTable(0, rootSide);
+                printRootLine(iterationDepth, score);
+            }
+        }
+
+        if (ply == 0 && best <= entryAlpha && !fullRootWidth) return best;
+        if (best > alpha) alpha = best;
+        if (best >= beta) {
+            cutOff = 1;
+            break;
+        }
+    }
+
+    if (best != -Infinity && legal > 0) updateKillersHistory(side, cutOff, best, ply, depth, bestMove);
+
+    if (engine.hashEnabled && legal > 0 && ply > 0)
+        storeTable(side, entryAlpha, beta, best, cutOff ? bestMove : node.pv[ply], depth, ply, mateThreat);
+
+    if (legal == 0) {
+        node.pvLength = ply;
+        if (inCheck) {
+            node.exitReason = ExitNone;
+            return ply - MatedScore;
+        }
+        node.exitReason = ExitStalemate;
+        return 0;
+    }
+    return best;
+}

@@ -1,0 +1,32 @@
+// Phased move selection for the full-width search, with the killer and history tables and the
+// test that a remembered move can still be played.
+#pragma once
+
+#include "position/movegen.h"
+
+// Starting phases of a node's selector (searchStack[ply].phase).
+constexpr int PickTableMove = 0;  // quiet node: table move, PV move, captures, killers, quiets
+constexpr int PickEvasions = 6;   // node in check: selectEvasion
+constexpr int PickRoot = 10;      // root: the ordered root list by index
+constexpr int PickCaptures = 2;   // quiescence: selection_coup_quiescence
+
+// Ordering value of each move, parallel to moveStack (sortValue[i] belongs to moveStack[i]).
+extern int32_t sortValue[MoveStackSize];
+
+// Quiet-move success by side and from + 64 * to, capped at 2^31 - 1.
+constexpr uint32_t HistoryLimit = 0x7FFFFFFFu;
+extern uint32_t history[2][4096];
+
+// Next move of a node not in check, 0 when none is left; index only matters at the root.
+Move selectMove(int side, int ply, int index);
+// index-th legal move of a node in check (the list is built and sorted on the first call), or 0.
+Move selectEvasion(int side, int ply, int index);
+// Killer and history bookkeeping after a node's move loop with at least one legal move.
+void updateKillersHistory(int side, int cutOff, int best, int ply, int depth, Move bestMove);
+// 1 if a remembered move (table, PV, killer) is pseudo-legal in the current Position.
+int isMoveValid(int ply, int side, Move move);
+
+// Root preparation: forget the killers of every ply; age the history (divide by 8).
+void clearKillers();
+void ageHistory();
+void clearHistory();

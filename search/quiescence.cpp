@@ -1,0 +1,104 @@
+#include "search/quiescence.h"
+
+#include <cstdio>
+
+#include "eval/evaluate.h"
+#include "position/attacks.h"
+#include "position/makemove.h"
+#include "position/movegen.h"
+#include "search/exchange.h"
+#include "search/move_ordering.h"
+#include "search/search_state.h"
+
+int quiescence(int side, int ply, int alpha, int beta, int inCheck) {
+    (void)inCheck;  // a side in check still stands pat and looks only at captures
+    // 1. Bookkeeping and the ply limit.
+    ++nodeCount;
+    --pollCountdown;
+    SearchPly& sp = searchStack[ply];
+    sp.exitReason = ExitNone;
+    sp.pvLength = ply;
+    if (ply + 1 >= MaxPly) return beta;
+
+    // 2. Stand pat.
+    int best = evaluate(side, alpha, beta, ply);
+    if (best > alpha) {
+        if (best >= beta) return best;
+        alpha = best;
+    }
+
+    // 3. Victims below this value cannot lift the score to alpha, even with a pawn to spare.
+    const int balance = side == White ? whiteMaterial - blackMaterial : blackMaterial - whiteMaterial;
+    const int threshold = alpha - balance - 100;
+
+    // 4. Captures and promotions, best first.
+    sp.phase = PickCaptures;
+    const int enemy = side ^ 1;
+    for (int index = 0;;) {
+        Move move = selection_coup_quiescence(side, ply, threshold, index);
+        if (move == 0) return best;
+        ++index;
+        makeMove(side, ply, move);
+        if (isAttacked(side == White ? pos.whiteKingSquare : pos.blackKingSquare, enemy)) {
+            unmakeMove(side, ply, move);
+            continue;
+        }
+        sp.move = int32_t(move);
+        int score = -quiescence(enemy, ply + 1, -beta, -alpha, 0);
+        unmakeMove(side, ply, move);
+        if (stopSearch) return 0;
+        if (score > best) {
+            best = score;
+            if (best > alpha) alpha = best;
+            if (best >= beta) return best;
+        }
+    }
+}
+
+Move selection_coup_quiescence(int side, int ply, int threshold, int index) {
+    SearchPly& sp = searchStack[ply];
+    Move* start = moveListStart[ply];
+    if (sp.phase == PickCaptures) {
+        sp.phase = 3;
+        Move* end = generateCaptures(ply, side, start);
+        int32_t* values = sortValue + (start - moveStack);
+        const int n = int(end - start);
+        for (int i = 0; i < n; ++i) {
+            const Move m = start[i];
+            const int captured = moveCaptured(m);
+            int32_t v;
+            if (movePromotion(m))
+                v = ExchangeValue[movePromotion(m)];
+            else if (ExchangeValue[captured] < threshold)
+                v = -1;
+            else if (movePiece(m) >= captured)
+                v = staticExchange(moveFrom(m), moveTo(m), side);
+            else
+                v = ExchangeValue[captured];
+            values[i] = v;
+        }
+        // Stable insertion sort, highest first: equal values keep generation order.
+        int kept = 0;
+        for (int i = 0; i < n; ++i) {
+            const Move m = start[i];
+            const int32_t v = values[i];
+            if (v < 0) continue;  // dropped: hopeless victim or losing exchange
+            int j = kept++;
+            for (; j > 0 && values[j - 1] < v; --j) {
+                start[j] = start[j - 1];
+                values[j] = values[j - 1];
+            }
+            start[j] = m;
+            values[j] = v;
+        }
+        moveListStart[ply + 1] = start + kept;
+    } else if (sp.phase != 3) {
+        if (FILE* f = std::fopen("Test.txt", "a+")) {
+            std::fputs("ERREUR : Phase inconnu dans selection_coup_quiescence\n", f);
+            std::fclose(f);
+        }
+        return 0;
+    }
+    if (index >= 0 && start + index < moveListStart[ply + 1]) return start[index];
+    return 0;
+}

@@ -1,0 +1,78 @@
+#include "search/search_command.h"
+
+#include <cctype>
+#include <cstdio>
+#include <cstring>
+
+#include "driver/command_input.h"
+#include "driver/engine_state.h"
+#include "driver/saturate.h"
+#include "position/board.h"
+#include "position/notation.h"
+#include "search/ponder.h"
+#include "search/search_state.h"
+#include "search/time_control.h"
+
+namespace {
+
+bool is(const char* word, const char* keyword) { return std::strcmp(word, keyword) == 0; }
+
+bool looksLikeMove(const char* w) {
+    return std::isalpha(static_cast<unsigned char>(w[0])) && std::isdigit(static_cast<unsigned char>(w[1])) &&
+           std::isalpha(static_cast<unsigned char>(w[2])) && std::isdigit(static_cast<unsigned char>(w[3]));
+}
+
+// The opponent's move arrived while the search ran.
+void opponentMoveDuringSearch(const char* w) {
+    std::printf("%d. %s\n", game.plyCount / 2 + 1, w);
+    std::fflush(stdout);
+    int from = squareFromText(w), to = squareFromText(w + 2);
+    int predictedPromotion = movePromotion(predictedMove);
+    // Only the lower-case letter of the predicted piece (or no letter for no promotion) is a hit.
+    bool samePromotion = predictedPromotion == 0 ? w[4] == 0
+                                                 : w[4] == BlackPieceLetters[predictedPromotion];
+    if (predictedMove != 0 && from == moveFrom(predictedMove) && to == moveTo(predictedMove) && samePromotion) {
+        ponderReply = predictedMove;
+        ponderHit = 1;
+        pondering = 0;
+        markSearchStart();  // the search goes on, now on the engine's own clock
+        return;
+    }
+    ponderHit = 0;
+    stopSearch = 1;
+    // Squares off the board cannot make a move the game could take: the word is then lost.
+    if (from < 0 || to < 0) {
+        ponderReply = 0;
+        return;
+    }
+    ponderReply = Move(from) | Move(to) << 6 | Move(promotionType(w[4])) << 18;
+}
+
+}  // namespace
+
+void handleSearchCommand() {
+    char w[TokenSize];
+    readCommandToken(w);  // the end of input ends the process, as "quit"
+    int value = 0;
+    if (is(w, "?")) {
+        stopSearch = 1;
+    } else if (is(w, "stop")) {
+        ponderReply = 0;
+        stopSearch = 1;
+    } else if (is(w, "continue") || is(w, ".") || is(w, "horloge")) {
+    } else if (is(w, "quit")) {
+        engine.quitRequested = 1;
+        endProcess();
+    } else if (is(w, "tr")) {
+        if (readIntegerArgument(value)) engine.remainingTime = value;
+    } else if (is(w, "trm")) {
+        if (readIntegerArgument(value)) engine.remainingTime = saturateToInt(value * 60LL);
+    } else if (is(w, "time")) {
+        if (readIntegerArgument(value)) engine.remainingTime = value / 100;
+    } else if (looksLikeMove(w)) {
+        opponentMoveDuringSearch(w);
+    } else {
+        ponderHit = 0;
+        stopSearch = 1;
+    }
+}

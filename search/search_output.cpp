@@ -1,0 +1,33 @@
+#include "search/search_output.h"
+
+#include <cstdio>
+
+#include "platform/clock.h"
+#include "position/notation.h"
+#include "search/search_state.h"
+#include "search/time_control.h"
+
+namespace {
+
+void printThinkingLine(int depth, int score) {
+    const long elapsed = long(calendarSeconds() - searchStartTime);
+    std::printf("%2d %d %ld %8ld", depth, score, elapsed, long(nodeCount));
+    const SearchPly& root = searchStack[0];
+    int length = root.pvLength;
+    if (length > MaxPly) length = MaxPly;
+    for (int i = 0; i < length; ++i) {
+        std::fputc(' ', stdout);
+        moveToText(stdout, root.pv[i]);
+    }
+    std::fputc('\n', stdout);
+    std::fflush(stdout);
+}
+
+}  // namespace
+
+void printRootLine(int depth, int score) {
+    if (pondering) return;
+    printThinkingLine(depth, score);
+}
+
+void printIterationLine(int depth, int score) { printThinkingLine(depth, score); }

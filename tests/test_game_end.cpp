@@ -1,0 +1,183 @@
+// The engine's move and the end of the game: move lines, result lines, draw rules and
+// resignation.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <regex>
+#include <string>
+
+#include "driver/engine_move.h"
+#include "driver/engine_state.h"
+#include "driver/game_end.h"
+#include "eval/pawn_hash.h"
+#include "platform/input.h"
+#include "position/notation.h"
+#include "position/setup.h"
+#include "search/move_ordering.h"
+#include "search/root_search.h"
+#include "search/root_state.h"
+#include "search/search_state.h"
+#include "search/transposition.h"
+#include "support/fixtures.h"
+
+namespace {
+
+class GameEndTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        initEngineTables();
+        resetEngineState();
+        ASSERT_TRUE(allocateTranspositionTable(16));
+    }
+    void SetUp() override {
+        // An open, empty standard input: the search's poll finds no word.
+        static int ends[2] = {-1, -1};
+        if (ends[0] < 0) {
+            ASSERT_EQ(pipe(ends), 0);
+        }
+        ASSERT_GE(dup2(ends[0], 0), 0);
+        resetInputReader();
+        engine.hashEnabled = 1;
+        engine.fixedTimeMode = 1;
+        engine.fixedMoveTime = 1 << 30;
+        engine.ponderEnabled = 0;
+        engine.bookState = 0;
+        engine.fritzMode = 0;
+        engine.resignCount = 0;
+        engine.maxDepth = 4;
+        clearTranspositionTable();
+        clearPawnHash();
+        clearHistory();
+        clearKillers();
+        clearSearchState();
+        lastMateScore = 0;
+    }
+    // The engine plays the side to move of the line.
+    static void engineToMove(const char* fen) {
+        setPositionFromFen(fen);
+        gameEngineTakesSide(game);
+        loadGameIntoPosition(game);
+    }
+    // The output of one engine move: a search when from is -1.
+    static std::string play(int from = -1, int to = -1, char promo = ' ') {
+        testing::internal::CaptureStdout();
+        playEngineMove(from, to, promo);
+        return testing::internal::GetCapturedStdout();
+    }
+};
+
+// The output without its thinking lines ("%2d %d %d %8ld" and the line).
+std::string announcements(const std::string& output) {
+    static const std::regex thinking("^[ 0-9][0-9] -?[0-9]+ [0-9]+ +[0-9]+( .*)?$");
+    std::string kept;
+    size_t at = 0;
+    while (at < output.size()) {
+        size_t end = output.find('\n', at);
+        if (end == std::string::npos) end = output.size();
+        const std::string line = output.substr(at, end - at);
+        if (!std::regex_match(line, thinking)) kept += line + "\n";
+        at = end + 1;
+    }
+    return kept;
+}
+
+TEST_F(GameEndTest, MateInOneIsAnnouncedAfterTheMoveLine) {
+    struct {
+        const char* fen;
+        const char* expected;
+    } cases[] = {
+        {"6k1/5ppp/8/8/8/8/8/R5K1 w - -", "1. ... a1a8\n1-0 {White mates}\n"},
+        {"r5k1/8/8/8/8/8/5PPP/6K1 b - -", "1. ... a8a1\n0-1 {Black mates}\n"},
+    };
+    for (const auto& c : cases) {
+        engineToMove(c.fen);
+        lastMateScore = 0;
+        EXPECT_EQ(announcements(play()), c.expected) << c.fen;
+    }
+}
+
+TEST_F(GameEndTest, PromotionIsPrintedWithTheUpperCaseLetter) {
+    engineToMove("8/8/8/8/8/5K1k/p7/8 b - -");
+    EXPECT_EQ(announcements(play()), "1. ... a2a1Q\n");
+    EXPECT_EQ(game.board[A1], -Queen);
+    // A move settled beforehand (pondering) prints the same way.
+    engineToMove("8/8/8/8/8/5K1k/p7/8 b - -");
+    EXPECT_EQ(announcements(play(A2, A1, 'n')), "1. ... a2a1N\n1/2-1/2 {Insufficient material}\n");
+    EXPECT_EQ(game.board[A1], -Knight);
+}
+
+TEST_F(GameEndTest, ThreefoldRepetitionByTheEnginesMove) {
+    setPositionFromFen("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq -");
+    const int moves[][2] = {{G1, F3}, {G8, F6}, {F3, G1}, {F6, G8}, {G1, F3}, {G8, F6}, {F3, G1}};
+    for (const auto& m : moves) ASSERT_TRUE(applyGameMove(game, m[0], m[1], ' '));
+    gameEngineTakesSide(game);  // Black, whose knight goes home for the third time
+    EXPECT_EQ(announcements(play(F6, G8)), "5. ... f6g8\n1/2-1/2 {Drawn by 3-fold repetition}\n");
+    EXPECT_EQ(drawRuleCheck(), 3);
+
+    // The second occurrence is no draw.
+    setPositionFromFen("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq -");
+    for (int i = 0; i < 3; ++i) ASSERT_TRUE(applyGameMove(game, moves[i][0], moves[i][1], ' '));
+    gameEngineTakesSide(game);
+    EXPECT_EQ(announcements(play(F6, G8)), "3. ... f6g8\n");
+}
+
+TEST_F(GameEndTest, FiftyMoveRuleNeedsMoreThanOneHundredPlies) {
+    struct {
+        int plies;
+        int expected;
+    } cases[] = {{100, 0}, {101, 1}};
+    for (const auto& c : cases) {
+        setPositionFromFen("4k3/8/8/8/8/8/4P3/R3K3 w - -");
+        game.lastIrreversiblePly = -c.plies;
+        loadGameIntoPosition(game);
+        EXPECT_EQ(drawRuleCheck(), c.expected) << c.plies;
+    }
+    // Through the engine's move: the last quiet move reaches 101 plies.
+    setPositionFromFen("4k3/8/8/8/8/8/4P3/R3K3 w - -");
+    gameEngineTakesSide(game);
+    game.lastIrreversiblePly = -100;
+    EXPECT_EQ(announcements(play(A1, A2)), "1. ... a1a2\n1/2-1/2 {Drawn by 50-move rule}\n");
+    setPositionFromFen("4k3/8/8/8/8/8/4P3/R3K3 w - -");
+    gameEngineTakesSide(game);
+    game.lastIrreversiblePly = -99;
+    EXPECT_EQ(announcements(play(A1, A2)), "1. ... a1a2\n");
+}
+
+TEST_F(GameEndTest, InsufficientMaterialAfterACapture) {
+    // King and bishop against king: drawn.
+    engineToMove("8/8/8/4k3/8/8/2B5/4Kn2 w - -");
+    EXPECT_EQ(announcements(play(E1, F1)), "1. ... e1f1\n1/2-1/2 {Insufficient material}\n");
+    // King and two knights against king: played on.
+    engineToMove("8/8/8/4k3/8/2NN4/8/4Kn2 w - -");
+    EXPECT_EQ(announcements(play(E1, F1)), "1. ... e1f1\n");
+}
+
+TEST_F(GameEndTest, FourthSearchBelowThresholdResigns) {
+    const char* lost = "rq2k3/8/8/8/8/8/8/4K3 w - -";
+    for (int fritz = 0; fritz < 2; ++fritz) {
+        engine.fritzMode = fritz;
+        engine.resignCount = 0;
+        for (int search = 1; search <= 4; ++search) {
+            engineToMove(lost);
+            const std::string out = announcements(play());
+            const bool resigns = !fritz && search == 4;
+            EXPECT_EQ(out == "resign\n", resigns) << "fritz " << fritz << " search " << search << ": " << out;
+            EXPECT_EQ(game.plyCount, resigns ? 0 : 1);
+        }
+    }
+    // A search at or above the threshold starts the count again.
+    engine.fritzMode = 0;
+    engine.resignCount = 3;
+    engineToMove("4k3/8/8/8/8/8/8/RQ2K3 w - -");
+    play();
+    EXPECT_EQ(engine.resignCount, 0);
+}
+
+TEST_F(GameEndTest, EngineWithoutMovesPlaysNothing) {
+    engineToMove("7k/5Q2/6K1/8/8/8/8/8 b - -");
+    // Announced by the root before the search and again after it.
+    EXPECT_EQ(announcements(play()), "1/2-1/2 {stalemate}\n1/2-1/2 {stalemate}\n");
+    EXPECT_EQ(game.plyCount, 0);
+}
+
+}  // namespace

@@ -1,0 +1,307 @@
+// The search: exact mate scores and mating lines, mated and stalemated roots, repetitions,
+// reproducibility, and the engine searching as a process.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <string>
+#include <vector>
+
+#include "driver/engine_state.h"
+#include "eval/pawn_hash.h"
+#include "platform/input.h"
+#include "position/attacks.h"
+#include "position/makemove.h"
+#include "position/movegen.h"
+#include "position/notation.h"
+#include "position/setup.h"
+#include "search/alpha_beta.h"
+#include "search/move_ordering.h"
+#include "search/root_search.h"
+#include "search/root_state.h"
+#include "search/search_state.h"
+#include "search/transposition.h"
+#include "support/engine_process.h"
+#include "support/fixtures.h"
+
+namespace {
+
+// Standard input as an open pipe with nothing in it: the search's poll sees no word and no
+// end of input.
+void quietStandardInput() {
+    static int ends[2] = {-1, -1};
+    if (ends[0] < 0) {
+        ASSERT_EQ(pipe(ends), 0);
+    }
+    ASSERT_GE(dup2(ends[0], 0), 0);
+    resetInputReader();
+}
+
+// A new game as far as the search can tell: nothing remembered from earlier searches.
+void forgetEverything() {
+    clearTranspositionTable();
+    clearPawnHash();
+    clearHistory();
+    clearKillers();
+    clearSearchState();
+    forgetSearchedPhase();
+    lastMateScore = 0;
+}
+
+class SearchTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        initEngineTables();
+        resetEngineState();
+        ASSERT_TRUE(allocateTranspositionTable(16));
+    }
+    void SetUp() override {
+        quietStandardInput();
+        engine.hashEnabled = 1;
+        engine.nullMoveR = 2;
+        engine.fixedTimeMode = 1;
+        engine.fixedMoveTime = 1 << 30;
+        engine.ponderEnabled = 0;
+        engine.bookState = 0;
+        engine.tablebasePieces = 0;
+        forgetEverything();
+    }
+    // The engine plays the side to move of the line.
+    void setUpRoot(const char* fen, int depth) {
+        setPositionFromFen(fen);
+        gameEngineTakesSide(game);
+        loadGameIntoPosition(game);
+        engine.maxDepth = depth;
+    }
+    std::vector<Move> line() const {
+        const SearchPly& root = searchStack[0];
+        return std::vector<Move>(root.pv, root.pv + root.pvLength);
+    }
+};
+
+std::string text(Move m) {
+    char buffer[16];
+    moveToString(m, buffer);
+    return buffer;
+}
+
+bool sideHasLegalMove(int side) {
+    moveListStart[8] = moveStack + 4096;
+    generateMoves(side, 8);
+    for (Move* m = moveListStart[8]; m < moveListStart[9]; ++m) {
+        makeMove(side, 8, *m);
+        const int king = side == White ? pos.whiteKingSquare : pos.blackKingSquare;
+        const bool legal = !isAttacked(king, side ^ 1);
+        unmakeMove(side, 8, *m);
+        if (legal) return true;
+    }
+    return false;
+}
+
+struct MateCase {
+    const char* fen;
+    int score;
+    int plies;  // length of the mating line
+};
+
+TEST_F(SearchTest, MatesAreFoundWithExactScoresAndPlayableLines) {
+    const MateCase cases[] = {
+        {"6k1/5ppp/8/8/8/8/8/R5K1 w - -", 29999, 1},
+        {"k7/8/2K5/8/8/8/8/7R w - -", 29997, 3},
+        {"1k6/8/8/8/8/8/8/1R2R1K1 w - -", 29995, 5},
+    };
+    for (const MateCase& c : cases) {
+        SCOPED_TRACE(c.fen);
+        forgetEverything();
+        setUpRoot(c.fen, 8);
+        const int score = iterativeDeepening();
+        EXPECT_EQ(score, c.score);
+        std::vector<Move> pv = line();
+        ASSERT_GE(int(pv.size()), c.plies);
+        // Play the line: the last move mates.
+        moveListStart[0] = moveStack;
+        int side = rootSide;
+        for (int i = 0; i < c.plies; ++i) {
+            ASSERT_TRUE(isMoveValid(i, side, pv[i] & ~MoveGivesCheck)) << text(pv[i]);
+            makeMove(side, i, pv[i]);
+            side ^= 1;
+        }
+        const int king = side == White ? pos.whiteKingSquare : pos.blackKingSquare;
+        EXPECT_TRUE(isAttacked(king, side ^ 1));
+        EXPECT_FALSE(sideHasLegalMove(side));
+    }
+    setUpRoot("6k1/5ppp/8/8/8/8/8/R5K1 w - -", 8);
+    iterativeDeepening();
+    EXPECT_EQ(moveFrom(searchStack[0].pv[0]), A1);
+    EXPECT_EQ(moveTo(searchStack[0].pv[0]), A8);
+}
+
+TEST_F(SearchTest, RootWithoutMovesAnnouncesAndScoresMinus30000) {
+    struct {
+        const char* fen;
+        const char* result;
+    } cases[] = {
+        {"R5k1/5ppp/8/8/8/8/8/6K1 b - -", "1-0 {White mates}\n"},
+        {"7k/5Q2/6K1/8/8/8/8/8 b - -", "1/2-1/2 {stalemate}\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.fen);
+        setUpRoot(c.fen, 6);
+        testing::internal::CaptureStdout();
+        const int score = iterativeDeepening();
+        const std::string out = testing::internal::GetCapturedStdout();
+        EXPECT_EQ(score, -30000);
+        EXPECT_EQ(rootMoveCount, 0);
+        EXPECT_EQ(out, c.result);
+    }
+}
+
+TEST_F(SearchTest, InnerNodesMatedOrStalematedScoreByPly) {
+    // Black is mated at ply 3: the node returns 3 - 30000.
+    setUpRoot("R5k1/5ppp/8/8/8/8/8/6K1 b - -", 6);
+    moveListStart[0] = moveListStart[3] = moveStack;
+    EXPECT_EQ(alphaBeta(Black, 16, 3, -30001, 30001, 1), 3 - 30000);
+    EXPECT_EQ(searchStack[3].pvLength, 3);
+    setUpRoot("7k/5Q2/6K1/8/8/8/8/8 b - -", 6);
+    moveListStart[3] = moveStack;
+    EXPECT_EQ(alphaBeta(Black, 16, 3, -30001, 30001, 0), 0);
+    EXPECT_EQ(searchStack[3].exitReason, ExitStalemate);
+}
+
+// Knights out and back twice: the start position stands again at plies 4 and 8.
+void playKnightDance(int plies) {
+    setPositionFromFen("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq -");
+    const int moves[][2] = {{G1, F3}, {G8, F6}, {F3, G1}, {F6, G8}, {G1, F3}, {G8, F6}, {F3, G1}, {F6, G8}};
+    for (int i = 0; i < plies; ++i) ASSERT_TRUE(applyGameMove(game, moves[i][0], moves[i][1], ' '));
+    gameEngineTakesSide(game);
+    loadGameIntoPosition(game);
+}
+
+TEST_F(SearchTest, RepetitionScoresZeroInsideTheSearchUntilOneHundredPlies) {
+    playKnightDance(4);
+    EXPECT_EQ(isRepetition(), 1);
+    moveListStart[0] = moveListStart[1] = moveStack;
+    EXPECT_EQ(alphaBeta(White, 24, 1, -50, 50, 0), 0);
+    EXPECT_EQ(searchStack[1].exitReason, ExitRepetition);
+
+    // Exactly 100 plies back to the irreversible move: still scanned.
+    game.lastIrreversiblePly = 4 - 100;
+    loadGameIntoPosition(game);
+    EXPECT_EQ(isRepetition(), 1);
+    // 101 plies: nothing is detected any more.
+    game.lastIrreversiblePly = 4 - 101;
+    loadGameIntoPosition(game);
+    EXPECT_EQ(isRepetition(), 2);
+    forgetEverything();
+    alphaBeta(White, 24, 1, -50, 50, 0);
+    EXPECT_NE(searchStack[1].exitReason, ExitRepetition);
+
+    // Not the same side to move: no repetition.
+    playKnightDance(3);
+    EXPECT_EQ(isRepetition(), 0);
+}
+
+TEST_F(SearchTest, PerpetualCheckSavesTheSideTwoRooksDown) {
+    setUpRoot("7k/6p1/7p/8/4Q3/7K/r7/r7 w - -", 8);
+    EXPECT_EQ(iterativeDeepening(), 0);
+}
+
+TEST_F(SearchTest, SameSearchAfterANewGameIsIdentical) {
+    const char* fen = "r1bqkb1r/pppp1ppp/2n2n2/4p3/2B1P3/5N2/PPPP1PPP/RNBQK2R w KQkq -";
+    uint64_t nodes[2];
+    std::vector<Move> lines[2];
+    int scores[2];
+    for (int run = 0; run < 2; ++run) {
+        forgetEverything();
+        setUpRoot(fen, 7);
+        testing::internal::CaptureStdout();
+        scores[run] = iterativeDeepening();
+        testing::internal::GetCapturedStdout();
+        nodes[run] = nodeCount;
+        lines[run] = line();
+        // Something else searched in between must leave no trace either.
+        if (run == 0) {
+            setUpRoot("8/8/p3k1p1/1pp5/4KP2/1P6/P5P1/8 w - -", 6);
+            testing::internal::CaptureStdout();
+            iterativeDeepening();
+            testing::internal::GetCapturedStdout();
+        }
+    }
+    EXPECT_EQ(nodes[0], nodes[1]);
+    EXPECT_EQ(lines[0], lines[1]);
+    EXPECT_EQ(scores[0], scores[1]);
+    EXPECT_GT(nodes[0], 1000u);
+}
+
+TEST_F(SearchTest, SingleLegalMoveAndDepthOneAnswerWithoutSearching) {
+    // The cornered king's only move takes the rook.
+    setUpRoot("8/8/8/8/8/8/6r1/k6K w - -", 8);
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(iterativeDeepening(), 0);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+    EXPECT_EQ(moveFrom(searchStack[0].pv[0]), H1);
+    EXPECT_EQ(moveTo(searchStack[0].pv[0]), G2);
+    EXPECT_EQ(searchStack[0].pvLength, 1);
+
+    // maxDepth 1 runs no iteration; the head of the ordered root list is the move.
+    setUpRoot("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq -", 1);
+    testing::internal::CaptureStdout();
+    iterativeDeepening();
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+    EXPECT_EQ(lastCompletedDepth, 0);
+    ASSERT_EQ(searchStack[0].pvLength, 1);
+    EXPECT_EQ(searchStack[0].pv[0], rootMoves[0].move);
+}
+
+TEST_F(SearchTest, RootListHoldsExactlyTheLegalMoves) {
+    // Perft counts at depth 1 from the shared suite.
+    struct {
+        const char* fen;
+        int legal;
+    } cases[] = {
+        {"r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq -", 48},
+        {"8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - -", 14},
+        {"r3k2r/Pppp1ppp/1b3nbN/nP6/BBP1P3/q4N2/Pp1P2PP/R2Q1RK1 w kq -", 6},
+    };
+    for (const auto& c : cases) {
+        setUpRoot(c.fen, 2);
+        testing::internal::CaptureStdout();
+        iterativeDeepening();
+        testing::internal::GetCapturedStdout();
+        EXPECT_EQ(rootMoveCount, c.legal) << c.fen;
+        EXPECT_EQ(moveListStart[1] - moveListStart[0], c.legal);
+    }
+}
+
+TEST_F(SearchTest, GamePliesPlusDepthStayInsideTheKeyList) {
+    setPositionFromFen("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq -");
+    const int moves[][2] = {{G1, F3}, {G8, F6}, {F3, G1}, {F6, G8}};
+    for (int i = 0; i < 508; ++i) ASSERT_TRUE(applyGameMove(game, moves[i % 4][0], moves[i % 4][1], ' '));
+    gameEngineTakesSide(game);
+    loadGameIntoPosition(game);
+    engine.maxDepth = 64;
+    testing::internal::CaptureStdout();
+    iterativeDeepening();
+    testing::internal::GetCapturedStdout();
+    // 508 plies played: iterations 1 to 3 only.
+    EXPECT_EQ(lastCompletedDepth, 3);
+    EXPECT_GE(searchStack[0].pvLength, 1);
+}
+
+TEST(SearchProcess, DepthLimitedGoPrintsThinkingAndTheMove) {
+    EngineSession engineProcess({"xboard"}, makeTempDir());
+    engineProcess.send("sd 4\ngo\n");
+    const std::string moveLine = engineProcess.waitForLine("1. ... ", 60);
+    ASSERT_NE(moveLine, "") << engineProcess.transcript();
+    EXPECT_EQ(moveLine.size(), std::string("1. ... e2e4").size());
+    engineProcess.send("quit\n");
+    EXPECT_EQ(engineProcess.waitForExit(), 0);
+    const std::vector<std::string> lines = splitLines(engineProcess.transcript());
+    int deepest = 0;
+    for (const std::string& l : lines) {
+        if (l.size() > 3 && l[0] == ' ' && l[1] >= '1' && l[1] <= '9' && l[2] == ' ') deepest = std::max(deepest, l[1] - '0');
+    }
+    // "sd 4" runs iterations 1 to 3.
+    EXPECT_EQ(deepest, 3);
+}
+
+}  // namespace

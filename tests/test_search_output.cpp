@@ -1,0 +1,100 @@
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <string>
+
+#include "platform/clock.h"
+#include "position/types.h"
+#include "search/search_output.h"
+#include "search/search_state.h"
+#include "search/time_control.h"
+
+namespace {
+
+// Collects what is written on file descriptor 1 between construction and text().
+class StdoutCapture {
+public:
+    StdoutCapture() {
+        std::fflush(stdout);
+        file_ = std::tmpfile();
+        saved_ = dup(1);
+        dup2(fileno(file_), 1);
+    }
+    ~StdoutCapture() { restore(); }
+    std::string text() {
+        restore();
+        std::string out;
+        std::rewind(file_);
+        for (int c; (c = std::fgetc(file_)) != EOF;) out += char(c);
+        return out;
+    }
+
+private:
+    void restore() {
+        if (saved_ < 0) return;
+        std::fflush(stdout);
+        dup2(saved_, 1);
+        close(saved_);
+        saved_ = -1;
+    }
+    std::FILE* file_;
+    int saved_ = -1;
+};
+
+const Move E2E4 = makeMoveWord(12, 28, 1);
+const Move E7E5 = makeMoveWord(52, 36, 1);
+
+void setRootLine(const Move* moves, int length) {
+    for (int i = 0; i < length; ++i) searchStack[0].pv[i] = moves[i];
+    searchStack[0].pvLength = length;
+}
+
+// Output of one call with the start mark `elapsed` seconds back; retried if the second turns.
+template <typename Print>
+std::string printedAfter(int elapsed, Print print) {
+    for (;;) {
+        const int64_t now = calendarSeconds();
+        searchStartTime = now - elapsed;
+        StdoutCapture capture;
+        print();
+        std::string text = capture.text();
+        if (calendarSeconds() == now) return text;
+    }
+}
+
+TEST(SearchOutput, ThinkingLineFormat) {
+    struct Case {
+        const char* what;
+        int depth, score, elapsed;
+        uint64_t nodes;
+        int length;
+        Move line[2];
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"two-move line", 7, 35, 3, 12345, 2, {E2E4, E7E5}, " 7 35 3    12345 e2e4 e7e5\n"},
+        {"empty line ends after the nodes", 7, 35, 3, 12345, 0, {}, " 7 35 3    12345\n"},
+        {"being mated, wide node count", 12, -29995, 140, 123456789, 1, {E7E5}, "12 -29995 140 123456789 e7e5\n"},
+        {"mate found, nothing yet", 1, 29999, 0, 0, 1, {E2E4}, " 1 29999 0        0 e2e4\n"},
+    };
+    pondering = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        nodeCount = c.nodes;
+        setRootLine(c.line, c.length);
+        EXPECT_EQ(printedAfter(c.elapsed, [&] { printRootLine(c.depth, c.score); }), c.expected);
+        EXPECT_EQ(printedAfter(c.elapsed, [&] { printIterationLine(c.depth, c.score); }), c.expected);
+    }
+}
+
+TEST(SearchOutput, PonderingShowsOnlyCompletedIterations) {
+    nodeCount = 500;
+    setRootLine(&E2E4, 1);
+    pondering = 1;
+    EXPECT_EQ(printedAfter(2, [] { printRootLine(4, -12); }), "");
+    EXPECT_EQ(printedAfter(2, [] { printIterationLine(4, -12); }), " 4 -12 2      500 e2e4\n");
+    pondering = 0;
+}
+
+}  // namespace

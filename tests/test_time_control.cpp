@@ -1,0 +1,277 @@
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <string>
+
+#include "driver/engine_state.h"
+#include "platform/clock.h"
+#include "position/board.h"
+#include "search/search_state.h"
+#include "search/time_control.h"
+#include "support/fixtures.h"
+
+namespace {
+
+// Collects what is written on file descriptor 1 between construction and text().
+class StdoutCapture {
+public:
+    StdoutCapture() {
+        std::fflush(stdout);
+        file_ = std::tmpfile();
+        saved_ = dup(1);
+        dup2(fileno(file_), 1);
+    }
+    ~StdoutCapture() { restore(); }
+    std::string text() {
+        restore();
+        std::string out;
+        std::rewind(file_);
+        for (int c; (c = std::fgetc(file_)) != EOF;) out += char(c);
+        return out;
+    }
+
+private:
+    void restore() {
+        if (saved_ < 0) return;
+        std::fflush(stdout);
+        dup2(saved_, 1);
+        close(saved_);
+        saved_ = -1;
+    }
+    std::FILE* file_;
+    int saved_ = -1;
+};
+
+struct ClockSettings {
+    int suddenDeath, movesPerControl, baseTime, controlMoves, controlTime, levelMoves, movesToGo;
+    int remainingTime, incrementTime, timeMargin, fixedTimeMode, fixedMoveTime, fritzMode;
+};
+
+void applySettings(const ClockSettings& s) {
+    resetEngineState();
+    engine.suddenDeath = s.suddenDeath;
+    engine.movesPerControl = s.movesPerControl;
+    engine.baseTime = s.baseTime;
+    engine.controlMoves = s.controlMoves;
+    engine.controlTime = s.controlTime;
+    engine.levelMoves = s.levelMoves;
+    engine.movesToGo = s.movesToGo;
+    engine.remainingTime = s.remainingTime;
+    engine.incrementTime = s.incrementTime;
+    engine.timeMargin = s.timeMargin;
+    engine.fixedTimeMode = s.fixedTimeMode;
+    engine.fixedMoveTime = s.fixedMoveTime;
+    engine.fritzMode = s.fritzMode;
+}
+
+TEST(AllocateTime, LimitsForEachKindOfControl) {
+    struct Case {
+        const char* what;
+        ClockSettings clock;
+        int historyPlies;
+        int timeLimit, absoluteTimeLimit, remainingAfter;
+    };
+    //  suddenDeath, movesPerControl, baseTime, controlMoves, controlTime, levelMoves, movesToGo,
+    //  remainingTime, incrementTime, timeMargin, fixedTimeMode, fixedMoveTime, fritzMode
+    const Case cases[] = {
+        // "level 40 5 0" then "time 30000": the move about to be made counts, n = 41.
+        {"level 40 5 0, 300 s", {0, 40, 291, 40, 291, 40, 40, 300, 0, 0, 0, 15, 0}, 0, 7, 35, 300},
+        {"fritz mode: n = moves to go", {0, 20, 600, 0, 0, 20, 10, 100, 0, 0, 0, 15, 1}, 0, 10, 10, 100},
+        {"n = 11 outside fritz mode", {0, 20, 600, 0, 0, 20, 10, 100, 0, 0, 0, 15, 0}, 0, 9, 9, 100},
+        {"ahead of schedule, increment and margin", {0, 40, 2400, 40, 2400, 40, 20, 1500, 5, 1, 0, 15, 0}, 0, 75,
+         375, 1500},
+        // A new period whose time has not reached the clock yet gets it first.
+        {"period begun, time added", {0, 80, 582, 40, 291, 40, 40, 20, 0, 0, 0, 15, 0}, 80, 7, 35, 311},
+        {"first move of the game: nothing added", {0, 80, 582, 40, 291, 40, 40, 20, 0, 0, 0, 15, 0}, 1, 1, 0, 20},
+        {"sudden death 600 s", {1, 1000, 600, 0, 0, 0, 0, 600, 0, 0, 0, 15, 0}, 20, 17, 85, 600},
+        {"sudden death, increment, 50 s left", {1, 1000, 120, 0, 0, 0, 0, 50, 10, 0, 0, 15, 0}, 20, 10, 25, 50},
+        {"sudden death, increment, 20 s left", {1, 1000, 120, 0, 0, 0, 0, 20, 10, 0, 0, 15, 0}, 20, 5, 10, 20},
+        {"sudden death, increment and margin", {1, 1000, 600, 0, 0, 0, 0, 600, 10, 2, 0, 15, 0}, 20, 28, 300, 600},
+        {"sudden death nearly out of time", {1, 1000, 600, 0, 0, 0, 0, 20, 0, 0, 0, 15, 0}, 20, 1, 0, 20},
+        {"fixed time per move", {1, 1000, 600, 0, 0, 0, 0, 600, 0, 0, 1, 15, 0}, 20, 15, 15, 600},
+        // A finished period with none to follow, and a dialogue given 0 moves: counts of 1.
+        {"moves to go below zero", {0, 40, 291, 0, 0, 0, -1, 10, 0, 0, 0, 15, 0}, 80, 10, 15, 10},
+        {"no moves at all", {0, 0, 300, 0, 0, 5, 0, 120, 0, 0, 0, 15, 1}, 80, 120, 120, 120},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        applySettings(c.clock);
+        historyPly = c.historyPlies;
+        allocateTime();
+        EXPECT_EQ(timeLimit, c.timeLimit);
+        EXPECT_EQ(absoluteTimeLimit, c.absoluteTimeLimit);
+        EXPECT_EQ(engine.remainingTime, c.remainingAfter);
+    }
+    historyPly = 0;
+}
+
+// timeUp with the start mark put `elapsed` seconds back; retried if the second turns meanwhile.
+int timeUpAfter(int elapsed, int atRootMove) {
+    for (;;) {
+        const int64_t now = calendarSeconds();
+        searchStartTime = now - elapsed;
+        const int answer = timeUp(atRootMove);
+        if (calendarSeconds() == now) return answer;
+    }
+}
+
+TEST(TimeUp, DecisionTable) {
+    struct Case {
+        const char* what;
+        int elapsed;
+        int score, previous;  // rootScore, previousIterationScore
+        int alone, failed;    // firstMoveAlone, failLow
+        int atRoot;
+        int expected;
+        int ponder = 0, depth = 5, fixed = 0, absolute = 60;
+    };
+    // timeLimit 10 throughout.
+    const Case cases[] = {
+        {"pondering never stops", 100, 0, 0, 1, 0, 1, 0, 1},
+        {"first iteration never stops", 100, 0, 0, 1, 0, 1, 0, 0, 1},
+        {"before the limit", 9, 0, 0, 1, 0, 1, 0},
+        {"fixed time at the limit", 10, 0, 0, 0, 0, 0, 1, 0, 5, 1},
+        {"past the absolute limit", 61, -300, 0, 0, 1, 0, 1},
+        {"at the absolute limit a fail-low goes on", 45, -300, 0, 0, 1, 0, 0, 0, 5, 0, 45},
+        {"stable, first move alone, poll", 10, 20, 20, 1, 0, 0, 1},
+        {"stable, poll waits for a root move", 15, 20, 20, 0, 0, 0, 0},
+        {"stable, at a root move", 15, 20, 20, 0, 0, 1, 1},
+        {"stable, 25 down still counts as stable", 15, -5, 20, 0, 0, 1, 1},
+        {"stable, twice the limit is not past it", 20, 20, 20, 0, 0, 0, 0},
+        {"stable, past twice the limit", 21, 20, 20, 0, 0, 0, 1},
+        {"dropping, first move alone", 10, -10, 20, 1, 0, 0, 1},
+        {"dropping, below twice the limit", 19, -10, 20, 0, 0, 1, 0},
+        {"dropping by 66, at a root move", 20, -46, 20, 0, 0, 1, 1},
+        {"dropping by 66, poll", 20, -46, 20, 0, 0, 0, 0},
+        {"dropping by 67, below five times", 49, -47, 20, 0, 0, 1, 0},
+        {"dropping by 67, five times the limit", 50, -47, 20, 0, 0, 0, 1},
+        {"fail-low, first move alone, goes on", 15, 20, 20, 1, 1, 1, 0},
+        {"fail-low, stable score, below five times", 49, 20, 20, 1, 1, 1, 0},
+        {"fail-low, five times the limit", 50, 20, 20, 1, 1, 0, 1},
+        {"fail-low capped by the absolute limit", 41, 20, 20, 1, 1, 0, 1, 0, 5, 0, 40},
+    };
+    resetEngineState();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        timeLimit = 10;
+        absoluteTimeLimit = c.absolute;
+        engine.fixedTimeMode = c.fixed;
+        pondering = c.ponder;
+        iterationDepth = c.depth;
+        rootScore = c.score;
+        previousIterationScore = c.previous;
+        firstMoveAlone = c.alone;
+        failLow = c.failed;
+        EXPECT_EQ(timeUpAfter(c.elapsed, c.atRoot), c.expected);
+    }
+    pondering = 0;
+}
+
+TEST(ChargeMoveTime, PeriodsAndIncrements) {
+    struct Case {
+        const char* what;
+        ClockSettings before;
+        int seconds;
+        int movesToGo, remainingTime, movesPerControl, baseTime, levelMoves;
+    };
+    const Case cases[] = {
+        {"inside a period", {0, 40, 291, 40, 291, 40, 5, 100, 0, 0, 0, 15, 0}, 10, 4, 90, 40, 291, 40},
+        // Last move of the period: the next period's moves and time are added.
+        {"end of a period", {0, 40, 291, 40, 291, 40, 1, 20, 0, 0, 0, 15, 0}, 7, 40, 304, 80, 582, 40},
+        {"end of the first of two periods", {0, 30, 3120, 40, 3000, 30, 1, 200, 0, 0, 0, 15, 0}, 50, 40, 3150, 70,
+         6120, 40},
+        {"sudden death with increment", {1, 1000, 120, 0, 0, 0, 0, 120, 12, 0, 0, 15, 0}, 5, -1, 127, 1000, 120, 0},
+        {"last period with none after it", {0, 40, 291, 0, 0, 40, 1, 30, 0, 0, 0, 15, 0}, 3, 0, 27, 40, 291, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        applySettings(c.before);
+        chargeMoveTime(c.seconds);
+        EXPECT_EQ(engine.movesToGo, c.movesToGo);
+        EXPECT_EQ(engine.remainingTime, c.remainingTime);
+        EXPECT_EQ(engine.movesPerControl, c.movesPerControl);
+        EXPECT_EQ(engine.baseTime, c.baseTime);
+        EXPECT_EQ(engine.levelMoves, c.levelMoves);
+    }
+}
+
+TEST(MarkSearchStart, ElapsedCountsFromTheMark) {
+    markSearchStart();
+    EXPECT_LE(elapsedSeconds(), 1);
+    searchStartTime -= 7;
+    const int elapsed = elapsedSeconds();
+    EXPECT_GE(elapsed, 7);
+    EXPECT_LE(elapsed, 8);
+}
+
+const char* const Menu =
+    "0 : Annulation commande\n"
+    "1 : Cadence KO\n"
+    "2 : Un contrôle de temps\n"
+    "3 : Deux contrôles de temps (troisieme semblable au deuxieme)\n"
+    "4 : Temps incrément\n"
+    "5 : Temps opérateur\n"
+    "6 : Cadence Championnat du Monde Paris 1997\n\n";
+
+TEST(TimeControlMenu, Dialogue) {
+    struct Case {
+        const char* input;
+        const char* prompts;  // after the menu
+        int movesPerControl, baseTime, controlMoves, controlTime, suddenDeath, incrementTime, timeMargin;
+        int movesToGo, remainingTime, fixedTimeMode;
+    };
+    // Start: 60 moves, 1800 s on the clock, fixed time; the fields set below start at 0 except
+    // baseTime 100, controlMoves 9, controlTime 99, incrementTime 4, movesToGo 7.
+    const Case cases[] = {
+        {"0\n", "", 60, 100, 9, 99, 0, 4, 0, 7, 1800, 1},
+        {"1 5\n", "Temps : ", 1000, 300, 0, 0, 1, 0, 0, 0, 300, 0},
+        {"2 40 120\n", "Nombre de coups : Temps : ", 40, 7200, 0, 0, 0, 0, 0, 40, 7200, 0},
+        {"3 40 120 20 60\n", "Nombre de coups : Temps : Nombre de coups : Temps : ", 40, 7200, 20, 3600, 0, 0, 0, 40,
+         7200, 0},
+        {"4 12\n", "", 60, 100, 9, 99, 0, 12, 0, 60, 100, 0},
+        {"5 3\n", "", 60, 100, 9, 99, 0, 4, 3, 60, 100, 0},
+        {"6\n", "", 30, 3120, 40, 3000, 0, 0, 0, 30, 3120, 0},
+        {"9\n", "", 60, 100, 9, 99, 0, 4, 0, 60, 100, 0},
+        {"x\n", "", 60, 100, 9, 99, 0, 4, 0, 7, 1800, 1},  // not a number: nothing done
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.input);
+        resetEngineState();
+        engine.baseTime = 100;
+        engine.controlMoves = 9;
+        engine.controlTime = 99;
+        engine.incrementTime = 4;
+        engine.movesToGo = 7;
+        feedStandardInput(c.input);
+        StdoutCapture capture;
+        timeControlMenu();
+        EXPECT_EQ(capture.text(), std::string(Menu) + c.prompts);
+        EXPECT_EQ(engine.movesPerControl, c.movesPerControl);
+        EXPECT_EQ(engine.baseTime, c.baseTime);
+        EXPECT_EQ(engine.controlMoves, c.controlMoves);
+        EXPECT_EQ(engine.controlTime, c.controlTime);
+        EXPECT_EQ(engine.suddenDeath, c.suddenDeath);
+        EXPECT_EQ(engine.incrementTime, c.incrementTime);
+        EXPECT_EQ(engine.timeMargin, c.timeMargin);
+        EXPECT_EQ(engine.movesToGo, c.movesToGo);
+        EXPECT_EQ(engine.remainingTime, c.remainingTime);
+        EXPECT_EQ(engine.fixedTimeMode, c.fixedTimeMode);
+    }
+}
+
+TEST(TimeControlMenu, DialogueSettingsDriveTheAllocation) {
+    // 40 moves in 100 minutes, then the engine thinks about its first move.
+    resetEngineState();
+    feedStandardInput("2 40 100\n");
+    StdoutCapture capture;
+    timeControlMenu();
+    capture.text();
+    historyPly = 0;
+    allocateTime();
+    // perMove 150, n 41, surplus -150, share 146.
+    EXPECT_EQ(timeLimit, 146);
+    EXPECT_EQ(absoluteTimeLimit, 730);
+}
+
+}  // namespace

@@ -1,0 +1,51 @@
+#!/usr/bin/env bash
+# A real match under the xboard GUI against Fairy-Max, without a display.
+# usage: match_vs_fairymax.sh ENGINE OUTDIR GAMES PONDER(on|off) [xboard options...]
+# Fails on an illegal move, a time forfeit or a crash of our engine, a hang, a game without
+# a proper result, or an output line of ours that xboard could not use.
+set -u
+ENGINE=${1:?engine path}; OUT=${2:?outdir}; GAMES=${3:?games}; PONDER=${4:?on|off}; shift 4
+for tool in xvfb-run /usr/games/xboard /usr/games/fairymax; do
+  command -v "$tool" >/dev/null 2>&1 || { echo "missing $tool"; exit 2; }
+done
+mkdir -p "$OUT/home" "$OUT/work"; OUT=$(cd "$OUT" && pwd)
+rm -f "$OUT/games.pgn" "$OUT/debug.txt"
+ponderFlag=-xponder; [ "$PONDER" = on ] && ponderFlag=-ponder
+# 40 moves in 1 minute: whole minutes suit the engine's whole-second clock.
+# HOME is private: xboard would otherwise reload options saved by earlier runs.
+HOME="$OUT/home" timeout $((GAMES * 420 + 60)) xvfb-run -a /usr/games/xboard \
+  -saveSettingsOnExit false -noGUI -popupExitMessage false -autoCallFlag true "$ponderFlag" \
+  -fcp "$ENGINE xboard" -fd "$OUT/work" -scp /usr/games/fairymax \
+  -matchGames "$GAMES" -mps 40 -tc 1 -inc 0 \
+  -soundProgram "" -saveGameFile "$OUT/games.pgn" -debug -nameOfDebugFile "$OUT/debug.txt" "$@" \
+  > "$OUT/xboard.out" 2> "$OUT/xboard.err"
+rc=$?
+cat "$OUT/xboard.out" "$OUT/xboard.err" | grep -E '^xboard:' || true
+fail=0
+if [ $rc -ne 0 ]; then echo "FAIL: xboard ended with status $rc (124 = hang)"; fail=1; fi
+played=$(grep -c '^\[Event ' "$OUT/games.pgn" 2>/dev/null || true)
+if [ "${played:-0}" -ne "$GAMES" ]; then echo "FAIL: $played of $GAMES games saved"; fail=1; fi
+# Each game must end with a real result.
+unfinished=$(grep -c '^\[Result "\*"\]' "$OUT/games.pgn" 2>/dev/null || true)
+if [ "${unfinished:-0}" -ne 0 ]; then echo "FAIL: $unfinished games without a result"; fail=1; fi
+# Which colour our engine had in each game decides whose forfeit a comment reports.
+awk -v name="torvik" '
+  /^\[White "/ { white = tolower($0) ~ name }
+  /^\[Black "/ { black = tolower($0) ~ name }
+  /\{/ {
+    line = tolower($0)
+    if (line ~ /illegal/ && line !~ /false illegal/) { print "FAIL: illegal move: " $0; bad = 1 }
+    if ((white && line ~ /black wins on time/) || (black && line ~ /white wins on time/)) { print "FAIL: time forfeit: " $0; bad = 1 }
+    if (line ~ /disconnect|crash|exited|terminated/) { print "FAIL: engine ended: " $0; bad = 1 }
+  }
+  END { exit bad }' "$OUT/games.pgn" || fail=1
+if grep -qiE 'illegal move|exited unexpectedly|crash' "$OUT/xboard.err" "$OUT/xboard.out"; then
+  echo "FAIL: xboard reported:"; grep -iE 'illegal move|exited unexpectedly|crash' "$OUT/xboard.err" "$OUT/xboard.out" | head -5; fail=1
+fi
+# Every line our engine printed must be one xboard understands or ignores on purpose.
+if grep -E '^[0-9]+ <first *: ' "$OUT/debug.txt" | sed -E 's/^[0-9]+ <first *: //' |
+   grep -vE '^$|^/\*|^xboard$|^Chess$|^Error \(unknown command\) : |^[0-9]+\. (\.\.\. )?[a-h][1-8][a-h][1-8][QRBN]?$|^ ?[0-9]+ -?[0-9]+ [0-9]+ +[0-9]+( .*)?$|^Je suppose le coup : |^(1-0|0-1|1/2-1/2) \{.*\}$|^resign$' > "$OUT/unknown-lines.txt"; then
+  echo "FAIL: lines xboard could not use:"; head -5 "$OUT/unknown-lines.txt"; fail=1
+fi
+grep -E '^\[(White|Black|Result) ' "$OUT/games.pgn"
+exit $fail
