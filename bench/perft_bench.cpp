@@ -17,8 +17,9 @@
 namespace {
 
 constexpr int Depth = 6;
-// Best of a few runs on each side, so that another process's burst does not decide the ratio.
-constexpr int Runs = 3;
+// Best of a few runs on each side, so that another process's burst does not decide the ratio
+// (the machine is shared: single runs vary by a third).
+constexpr int Runs = 5;
 constexpr uint64_t ExpectedLeaves = 119060324;
 constexpr const char* Stockfish = "/usr/games/stockfish";
 

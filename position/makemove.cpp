@@ -4,8 +4,7 @@
 
 #include "position/makemove_inline.h"
 
-Position positionBeforeMove[MaxPly];
-bool enPassantTaken[MaxPly];
+SavedPosition positionBeforeMove[MaxPly];
 
 void makeMove(int side, int ply, Move m) {
     if (side == White) moveupdate::make<White>(ply, m);

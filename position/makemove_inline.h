@@ -3,16 +3,21 @@
 // from the move word, the piece type indexing tables instead of choosing a branch, so the
 // common move runs straight through and only captures, promotions, castling and en passant
 // branch. unmakeMove puts back the copy of the Position taken by makeMove (a few wide moves,
-// cheaper than reversing the XORs) and reverses the counters outside it from the move word.
+// cheaper than reversing the XORs; the copy holds hashKey and pawnKey, so the separate
+// saved-key slots are not needed) and reverses the counters outside it from the move word.
 #pragma once
+
+#include <cstring>
 
 #include "position/board.h"
 #include "position/signatures.h"
 #include "position/tables.h"
 
-// The Position as it stood before the move made at each ply.
-extern Position positionBeforeMove[MaxPly];
-extern bool enPassantTaken[MaxPly];
+// The Position as it stood before the move made at each ply, one cache-line-aligned slot each.
+struct alignas(64) SavedPosition {
+    Position p;
+};
+extern SavedPosition positionBeforeMove[MaxPly];
 
 namespace moveupdate {
 
@@ -49,7 +54,6 @@ constexpr CastlingKeep CastlingKeepBy[2] = {castlingKeep(White), castlingKeep(Bl
 template <int C>
 struct Own {
     static constexpr int Sign = C == White ? 1 : -1;
-    static constexpr int Home = C == White ? E1 : E8;
     static constexpr int CornerA = C == White ? A1 : A8;
     static constexpr int CornerH = C == White ? H1 : H8;
     static constexpr int PushStep = C == White ? 8 : -8;
@@ -77,6 +81,27 @@ struct Own {
     static uint32_t pawnKey(int s) { return C == White ? pawnKeysWhite[s] : pawnKeysBlack[s]; }
     static int8_t code(int type) { return int8_t(Sign * type); }
 };
+
+// Whole copies of the Position in 64-byte blocks and single words, never in overlapping
+// pieces: a block read back that overlaps two earlier writes cannot be forwarded from them
+// and waits for the cache, which made the copy the slowest part of make.
+inline void copyPosition(Position& to, const Position& from) {
+    constexpr size_t Blocks = sizeof(Position) / 64 * 64;
+    static_assert(sizeof(Position) % 8 == 0);
+    struct Block {
+        uint64_t w[8];
+    };
+    for (size_t i = 0; i < Blocks; i += 64) {
+        Block b;
+        std::memcpy(&b, reinterpret_cast<const char*>(&from) + i, 64);
+        std::memcpy(reinterpret_cast<char*>(&to) + i, &b, 64);
+    }
+    for (size_t i = Blocks; i < sizeof(Position); i += 8) {
+        uint64_t w;
+        std::memcpy(&w, reinterpret_cast<const char*>(&from) + i, 8);
+        std::memcpy(reinterpret_cast<char*>(&to) + i, &w, 8);
+    }
+}
 
 inline void toggleRotated(int s) {
     pos.occupiedRot90 ^= rot90Mask[s];
@@ -106,8 +131,8 @@ inline void togglePiece(int type, int s, int sign) {
     changeCounters<C>(type, sign);
 }
 
-// The rook of a castling move, from its corner to beside the king; its own inverse but for
-// the board squares, which the callers set.
+// The rook of a castling move, from its corner to beside the king (the board squares are set
+// by the caller).
 template <int C>
 inline void moveCastlingRook(int from, int to) {
     using O = Own<C>;
@@ -119,7 +144,8 @@ inline void moveCastlingRook(int from, int to) {
     pos.rooksQueens ^= b;
 }
 
-inline bool isCastling(int piece, int from, int to) { return piece == King && (to - from == 2 || from - to == 2); }
+// Only castling moves a king two files.
+inline bool isCastling(int from, int to) { return to - from == 2 || from - to == 2; }
 
 // Forced inline: the compiler finds it too long to inline by itself, yet the callers that
 // matter run it in their innermost loop.
@@ -130,13 +156,9 @@ template <int C>
     const int from = moveFrom(m), to = moveTo(m), piece = movePiece(m);
     const int captured = moveCaptured(m), promotion = movePromotion(m);
 
-#ifdef COPY_UNMAKE
-    positionBeforeMove[ply] = pos;
-#endif
-    PlyState& next = plyState[ply + 1];
-    next = plyState[ply];
-    savedHashKey[ply] = pos.hashKey;
-    savedPawnKey[ply] = pos.pawnKey;
+    copyPosition(positionBeforeMove[ply].p, pos);
+    // The next ply's state is built in a register and stored once at the end.
+    PlyState next = plyState[ply];
 
     // 'to' is set, not toggled: after a capture it is occupied either way.
     pos.occupiedRot90 = (pos.occupiedRot90 & ~rot90Mask[from]) | rot90Mask[to];
@@ -148,8 +170,7 @@ template <int C>
     if (captured) {
         E::pieces() &= ~bitOf(to);
         int at = to;
-        enPassantTaken[ply] = captured == Pawn && pos.board[to] == 0;
-        if (enPassantTaken[ply]) {
+        if (captured == Pawn && pos.board[to] == 0) {
             at = to - O::PushStep;
             E::pieces() ^= bitOf(at);
             toggleRotated(at);
@@ -164,8 +185,6 @@ template <int C>
         }
     }
 
-    pos.board[from] = 0;
-    pos.board[to] = O::code(piece);
     O::byType(piece) ^= fromTo;
     pos.bishopsQueens ^= fromTo & DiagonalSlider[piece];
     pos.rooksQueens ^= fromTo & StraightSlider[piece];
@@ -176,6 +195,9 @@ template <int C>
     const int doublePush = (piece == Pawn) & (to - from == 2 * O::PushStep);
     next.epSquare = uint8_t(NoSquare ^ ((((from + to) >> 1) ^ NoSquare) & -doublePush));
 
+    // Byte stores may alias any field, so the board is written after the sets.
+    pos.board[from] = 0;
+    pos.board[to] = O::code(piece);
     if (promotion) {
         togglePiece<C>(Pawn, to, -1);
         pos.hashKey ^= O::key(Pawn, to);
@@ -186,7 +208,7 @@ template <int C>
     }
     if (piece == King) {
         O::kingSquare() = int8_t(to);
-        if (isCastling(piece, from, to)) {
+        if (isCastling(from, to)) {
             const int rookFrom = to > from ? O::CornerH : O::CornerA;
             const int rookTo = (from + to) / 2;
             moveCastlingRook<C>(rookFrom, rookTo);
@@ -197,6 +219,7 @@ template <int C>
         }
     }
 
+    plyState[ply + 1] = next;
     ++historyPly;
     // The key list has MaxGamePlies slots; a search past them keeps its keys to itself.
     if (unsigned(historyPly) < unsigned(MaxGamePlies)) game.keys[historyPly] = pos.hashKey;
@@ -204,64 +227,14 @@ template <int C>
 
 template <int C>
 [[gnu::always_inline]] inline void unmake(int ply, Move m) {
-#ifdef COPY_UNMAKE
     const int captured = moveCaptured(m), promotion = movePromotion(m);
-    pos = positionBeforeMove[ply];
+    copyPosition(pos, positionBeforeMove[ply].p);
     --historyPly;
     if (captured && captured != King) changeCounters<C ^ 1>(captured, 1);
     if (promotion) {
         changeCounters<C>(promotion, -1);
         changeCounters<C>(Pawn, 1);
     }
-#else
-    using O = Own<C>;
-    using E = Own<C ^ 1>;
-    const int from = moveFrom(m), to = moveTo(m), piece = movePiece(m);
-    const int captured = moveCaptured(m), promotion = movePromotion(m);
-
-    pos.hashKey = savedHashKey[ply];
-    pos.pawnKey = savedPawnKey[ply];
-    --historyPly;
-
-    // 'to' stays occupied when a piece is put back on it.
-    toggleRotated(from);
-    const Bitboard fromTo = bitOf(from) | bitOf(to);
-    O::pieces() ^= fromTo;
-    if (promotion) {
-        togglePiece<C>(promotion, to, -1);
-        togglePiece<C>(Pawn, to, 1);
-    }
-    O::byType(piece) ^= fromTo;
-    pos.bishopsQueens ^= fromTo & DiagonalSlider[piece];
-    pos.rooksQueens ^= fromTo & StraightSlider[piece];
-    pos.board[from] = O::code(piece);
-    if (piece == King) {
-        O::kingSquare() = int8_t(from);
-        if (isCastling(piece, from, to)) {
-            const int rookFrom = to > from ? O::CornerH : O::CornerA;
-            const int rookTo = (from + to) / 2;
-            moveCastlingRook<C>(rookFrom, rookTo);
-            pos.board[rookFrom] = O::code(Rook);
-            pos.board[rookTo] = 0;
-        }
-    }
-
-    if (captured) {
-        int at = to;
-        if (captured == Pawn && enPassantTaken[ply]) {
-            at = to - O::PushStep;
-            toggleRotated(at);
-            toggleRotated(to);
-            pos.board[to] = 0;
-        }
-        E::pieces() |= bitOf(at);
-        pos.board[at] = E::code(captured);
-        if (captured != King) togglePiece<C ^ 1>(captured, at, 1);
-    } else {
-        toggleRotated(to);
-        pos.board[to] = 0;
-    }
-#endif
 }
 
 }  // namespace moveupdate

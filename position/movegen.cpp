@@ -83,42 +83,57 @@ inline Move* pieceMoves(Bitboard pieces, Bitboard targets, Move* out) {
     return out;
 }
 
-// Pawn moves whose destinations are the set 'targets', each coming from to - step.
-template <int C>
-inline Move* pawnTargets(Bitboard targets, int step, Move* out, Move extra) {
+// Knights, bishops, rooks, queens, then the king, onto the squares of 'targets'.
+template <int C, bool Captures>
+inline Move* pieceMovesOnto(Bitboard targets, Move* out) {
     using S = Side<C>;
+    out = pieceMoves<C, Knight, Captures>(S::knights(), targets, out);
+    out = pieceMoves<C, Bishop, Captures>(S::bishops(), targets, out);
+    out = pieceMoves<C, Rook, Captures>(S::rooks(), targets, out);
+    out = pieceMoves<C, Queen, Captures>(S::queens(), targets, out);
+    return pieceMoves<C, King, Captures>(squareMask[S::kingSquare()], targets, out);
+}
+
+// Pawn moves onto the squares of 'targets', each coming from to - step, in this side's square
+// order; 'emit' writes what one destination gives (a push, a capture, three under-promotions).
+template <int C, typename Emit>
+inline Move* pawnMoves(Bitboard targets, int step, Move* out, Emit emit) {
     while (targets) {
-        int to = S::pop(targets);
-        *out++ = Move(to - step) | Move(to) << 6 | Move(Pawn) << 12 | extra;
+        const int to = Side<C>::pop(targets);
+        out = emit(out, to, Move(to - step) | Move(to) << 6 | Move(Pawn) << 12);
     }
     return out;
 }
 
 template <int C>
+inline Move* pawnPushes(Bitboard targets, int step, Move* out, Move extra = 0) {
+    return pawnMoves<C>(targets, step, out, [extra](Move* o, int, Move m) {
+        *o++ = m | extra;
+        return o;
+    });
+}
+
+// A capture on the en-passant square takes a pawn; one onto the last rank promotes to a queen.
+template <int C>
 inline Move* pawnCaptures(Bitboard targets, int step, int ep, Move* out) {
-    using S = Side<C>;
-    while (targets) {
-        int to = S::pop(targets);
-        int captured = to == ep && pos.board[to] == 0 ? int(Pawn) : typeOn(to);
-        Move m = Move(to - step) | Move(to) << 6 | Move(Pawn) << 12 | Move(captured) << 15;
-        if (S::LastRank & bitOf(to)) m |= Move(Queen) << 18;
-        *out++ = m;
-    }
-    return out;
+    return pawnMoves<C>(targets, step, out, [ep](Move* o, int to, Move m) {
+        const int captured = to == ep && pos.board[to] == 0 ? int(Pawn) : typeOn(to);
+        m |= Move(captured) << 15;
+        if (Side<C>::LastRank & bitOf(to)) m |= Move(Queen) << 18;
+        *o++ = m;
+        return o;
+    });
 }
 
 template <int C>
 inline Move* underPromotions(Bitboard targets, int step, Move* out, bool captures) {
-    using S = Side<C>;
-    while (targets) {
-        int to = S::pop(targets);
-        Move m = Move(to - step) | Move(to) << 6 | Move(Pawn) << 12;
+    return pawnMoves<C>(targets, step, out, [captures](Move* o, int to, Move m) {
         if (captures) m |= Move(typeOn(to)) << 15;
-        *out++ = m | Move(Rook) << 18;
-        *out++ = m | Move(Bishop) << 18;
-        *out++ = m | Move(Knight) << 18;
-    }
-    return out;
+        *o++ = m | Move(Rook) << 18;
+        *o++ = m | Move(Bishop) << 18;
+        *o++ = m | Move(Knight) << 18;
+        return o;
+    });
 }
 
 template <int C>
@@ -126,14 +141,10 @@ Move* captures(int ply, Move* out) {
     using S = Side<C>;
     const Bitboard enemy = S::enemy();
     const Bitboard empty = ~(pos.whitePieces | pos.blackPieces);
-    out = pieceMoves<C, Knight, true>(S::knights(), enemy, out);
-    out = pieceMoves<C, Bishop, true>(S::bishops(), enemy, out);
-    out = pieceMoves<C, Rook, true>(S::rooks(), enemy, out);
-    out = pieceMoves<C, Queen, true>(S::queens(), enemy, out);
-    out = pieceMoves<C, King, true>(squareMask[S::kingSquare()], enemy, out);
+    out = pieceMovesOnto<C, true>(enemy, out);
 
     const Bitboard pawns = S::pawns();
-    out = pawnTargets<C>(S::forward(pawns) & empty & S::LastRank, S::PushStep, out, Move(Queen) << 18);
+    out = pawnPushes<C>(S::forward(pawns) & empty & S::LastRank, S::PushStep, out, Move(Queen) << 18);
     // squareMask[64] is empty, so "no en-passant square" adds no target. The square must be
     // empty with an enemy pawn just past it, so a stray square from a position line cannot
     // turn into a capture that removes something else.
@@ -157,24 +168,20 @@ Move* quiets(int ply, Move* out) {
     if (rights > 0) {
         constexpr int e = S::HomeSquare;
         if ((rights & CastleKingSide) && !(occupied & (bitOf(e + 1) | bitOf(e + 2))) &&
-            !isAttacked(e, S::Them) && !isAttacked(e + 1, S::Them) && !isAttacked(e + 2, S::Them))
+            !isAttackedBy<S::Them>(e) && !isAttackedBy<S::Them>(e + 1) && !isAttackedBy<S::Them>(e + 2))
             *out++ = makeMoveWord(e, e + 2, King);
         if ((rights & CastleQueenSide) && !(occupied & (bitOf(e - 1) | bitOf(e - 2) | bitOf(e - 3))) &&
-            !isAttacked(e - 2, S::Them) && !isAttacked(e - 1, S::Them) && !isAttacked(e, S::Them))
+            !isAttackedBy<S::Them>(e - 2) && !isAttackedBy<S::Them>(e - 1) && !isAttackedBy<S::Them>(e))
             *out++ = makeMoveWord(e, e - 2, King);
     }
 
-    out = pieceMoves<C, Knight, false>(S::knights(), empty, out);
-    out = pieceMoves<C, Bishop, false>(S::bishops(), empty, out);
-    out = pieceMoves<C, Rook, false>(S::rooks(), empty, out);
-    out = pieceMoves<C, Queen, false>(S::queens(), empty, out);
-    out = pieceMoves<C, King, false>(squareMask[S::kingSquare()], empty, out);
+    out = pieceMovesOnto<C, false>(empty, out);
 
     const Bitboard pawns = S::pawns();
     const Bitboard singles = S::forward(pawns) & empty;
-    out = pawnTargets<C>(S::forward(S::forward(pawns & S::SecondRank) & empty) & empty, 2 * S::PushStep, out, 0);
+    out = pawnPushes<C>(S::forward(S::forward(pawns & S::SecondRank) & empty) & empty, 2 * S::PushStep, out);
     out = underPromotions<C>(singles & S::LastRank, S::PushStep, out, false);
-    out = pawnTargets<C>(singles & ~S::LastRank, S::PushStep, out, 0);
+    out = pawnPushes<C>(singles & ~S::LastRank, S::PushStep, out);
     const Bitboard enemyOnLastRank = S::enemy() & S::LastRank;
     out = underPromotions<C>(S::towardA(pawns) & enemyOnLastRank, S::TowardAStep, out, true);
     out = underPromotions<C>(S::towardH(pawns) & enemyOnLastRank, S::TowardHStep, out, true);

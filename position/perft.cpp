@@ -7,7 +7,6 @@
 #include "platform/clock.h"
 #include "position/attacks.h"
 #include "position/board.h"
-#include "position/makemove.h"
 #include "position/makemove_inline.h"
 #include "position/movegen.h"
 #include "position/notation.h"
@@ -48,6 +47,26 @@ void countNode(int depth, int ply) {
     perftLeaves += leaves;
 }
 
+// The timed loop of the speed test's second and third passes: generation, then every move made
+// and taken back, evaluated in between for the third.
+template <int C, bool Evaluate>
+void generateMakeUnmake(int repetitions) {
+    for (int i = 0; i < repetitions; ++i) {
+        generateMoves(C, 0);
+        for (Move* m = moveListStart[0]; m < moveListStart[1]; ++m) {
+            moveupdate::make<C>(0, *m);
+            if constexpr (Evaluate) evaluate(rootSide, -30001, 30001, 0);
+            moveupdate::unmake<C>(0, *m);
+        }
+    }
+}
+
+template <bool Evaluate>
+void generateMakeUnmake(int side, int repetitions) {
+    if (side == White) generateMakeUnmake<White, Evaluate>(repetitions);
+    else generateMakeUnmake<Black, Evaluate>(repetitions);
+}
+
 }  // namespace
 
 void perftNode(int side, int depth, int ply) {
@@ -84,27 +103,14 @@ void speedTest() {
            double(total) / (double(t) / 100));
 
     t0 = hundredths();
-    for (int i = 0; i < Repetitions; ++i) {
-        generateMoves(side, 0);
-        for (Move* m = moveListStart[0]; m < moveListStart[1]; ++m) {
-            makeMove(side, 0, *m);
-            unmakeMove(side, 0, *m);
-        }
-    }
+    generateMakeUnmake<false>(side, Repetitions);
     t = hundredths() - t0;
     printf("Coups générés/simule/desimule : %d coups, temps=%.2f s (%.2f coups/s)\n", total, double(t) / 100,
            double(total) / (double(t) / 100));
 
     const int64_t s0 = calendarSeconds();
     prepareEvaluation();
-    for (int i = 0; i < Repetitions; ++i) {
-        generateMoves(side, 0);
-        for (Move* m = moveListStart[0]; m < moveListStart[1]; ++m) {
-            makeMove(side, 0, *m);
-            evaluate(rootSide, -30001, 30001, 0);
-            unmakeMove(side, 0, *m);
-        }
-    }
+    generateMakeUnmake<true>(side, Repetitions);
     const int e = int(calendarSeconds() - s0);
     printf("Coups générés/simule/evaluation/desimule : %d coups, temps=%d s (%.2f coups/s)\n", total, e,
            double(total) / double(e));

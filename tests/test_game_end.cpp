@@ -180,4 +180,17 @@ TEST_F(GameEndTest, EngineWithoutMovesPlaysNothing) {
     EXPECT_EQ(game.plyCount, 0);
 }
 
+TEST_F(GameEndTest, FullGameRecordTakesNoFurtherMove) {
+    setPositionFromFen("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq -");
+    const int moves[][2] = {{G1, F3}, {G8, F6}, {F3, G1}, {F6, G8}};
+    for (int i = 0; i < 510; ++i) ASSERT_TRUE(applyGameMove(game, moves[i % 4][0], moves[i % 4][1], ' '));
+    gameEngineTakesSide(game);
+    // The last slot is searched with one iteration at most and taken.
+    EXPECT_EQ(announcements(play()).substr(0, 9), "256. ... ");
+    EXPECT_EQ(game.plyCount, 511);
+    gameEngineTakesSide(game);
+    EXPECT_EQ(play(), "");
+    EXPECT_EQ(game.plyCount, 511);
+}
+
 }  // namespace

@@ -106,12 +106,14 @@ bool EngineSession::readSome(int timeoutMs) {
 
 std::string EngineSession::waitForLine(const std::string& pattern, int timeoutSeconds) {
     auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(timeoutSeconds);
+    skipped_.clear();
     for (;;) {
         size_t nl;
         while ((nl = pending_.find('\n')) != std::string::npos) {
             std::string line = pending_.substr(0, nl);
             pending_.erase(0, nl + 1);
             if (line.find(pattern) != std::string::npos) return line;
+            skipped_.push_back(line);
         }
         auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
         if (left.count() <= 0) return "";

@@ -24,6 +24,8 @@ public:
     void closeInput();
     // Reads until a line containing pattern arrives; returns that line, or "" on timeout/exit.
     std::string waitForLine(const std::string& pattern, int timeoutSeconds = 30);
+    // The lines the last waitForLine read before its match.
+    const std::vector<std::string>& skippedLines() const { return skipped_; }
     // Waits for the process to end; its exit status, or -1 if it had to be killed.
     int waitForExit(int timeoutSeconds = 30);
     const std::string& transcript() const { return transcript_; }
@@ -34,6 +36,7 @@ private:
     int toEngine_ = -1;
     int fromEngine_ = -1;
     std::string pending_;
+    std::vector<std::string> skipped_;
     std::string transcript_;
 };
 

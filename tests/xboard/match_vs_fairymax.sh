@@ -6,7 +6,7 @@
 set -u
 ENGINE=${1:?engine path}; OUT=${2:?outdir}; GAMES=${3:?games}; PONDER=${4:?on|off}; shift 4
 for tool in xvfb-run /usr/games/xboard /usr/games/fairymax; do
-  command -v "$tool" >/dev/null 2>&1 || { echo "missing $tool"; exit 2; }
+  command -v "$tool" >/dev/null 2>&1 || { echo "missing $tool: skipped"; exit 77; }
 done
 mkdir -p "$OUT/home" "$OUT/work"; OUT=$(cd "$OUT" && pwd)
 rm -f "$OUT/games.pgn" "$OUT/debug.txt"

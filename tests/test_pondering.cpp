@@ -1,0 +1,130 @@
+// Words typed while the engine searches, and thinking on the opponent's time, driven through
+// a pipe as a GUI drives the engine.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdio>
+#include <functional>
+#include <ostream>
+#include <regex>
+#include <string>
+
+#include "support/engine_process.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+const std::regex ThinkingLine(R"(^ ?(\d+) -?\d+ \d+ +\d+( .*)?$)");
+const std::regex EngineMoveLine(R"(^\d+\. \.\.\. (\S+)$)");
+
+int thinkingDepth(const std::string& line) {
+    std::smatch m;
+    return std::regex_match(line, m, ThinkingLine) ? std::stoi(m[1]) : -1;
+}
+
+// Next thinking line, or "" when none comes in time.
+std::string waitForThinking(EngineSession& engine, int timeoutSeconds = 30) {
+    auto deadline = Clock::now() + std::chrono::seconds(timeoutSeconds);
+    while (Clock::now() < deadline) {
+        std::string line = engine.waitForLine("", timeoutSeconds);
+        if (line.empty() && Clock::now() >= deadline) break;
+        if (thinkingDepth(line) >= 0) return line;
+    }
+    return "";
+}
+
+double secondsSince(Clock::time_point t) { return std::chrono::duration<double>(Clock::now() - t).count(); }
+
+TEST(InputDuringSearch, QuestionMarkPlaysTheBestMoveSoFar) {
+    EngineSession engine({}, makeTempDir());
+    engine.send("temps_fixe 60\ne2e4\n");
+    ASSERT_NE(waitForThinking(engine), "");
+    auto asked = Clock::now();
+    engine.send("?\n");
+    std::string move = engine.waitForLine(". ... ", 20);
+    ASSERT_TRUE(std::regex_match(move, EngineMoveLine)) << engine.transcript();
+    EXPECT_LT(secondsSince(asked), 20.0);  // far below the 60 seconds the move was allowed
+}
+
+TEST(InputDuringSearch, QuitEndsTheProcessAtOnce) {
+    EngineSession engine({}, makeTempDir());
+    engine.send("temps_fixe 60\ne2e4\n");
+    ASSERT_NE(waitForThinking(engine), "");
+    engine.send("quit\n");
+    EXPECT_EQ(engine.waitForExit(20), 0);
+    EXPECT_EQ(engine.transcript().find(". ... "), std::string::npos);
+}
+
+TEST(InputDuringSearch, TimeSetsTheClockAndTheSearchGoesOn) {
+    EngineSession engine({}, makeTempDir());
+    auto start = Clock::now();
+    engine.send("temps_fixe 3\ne2e4\n");
+    ASSERT_NE(waitForThinking(engine), "");
+    engine.send("time 6000\n");
+    ASSERT_NE(engine.waitForLine(". ... ", 30), "") << engine.transcript();
+    // Three whole calendar seconds are never less than two real ones; a search stopped by the
+    // word would have moved at once.
+    EXPECT_GE(secondsSince(start), 1.5);
+    engine.send("horloge\n");
+    std::string clock = engine.waitForLine("Temps restant", 10);
+    int seconds = -1;
+    ASSERT_EQ(std::sscanf(clock.c_str(), "Temps restant : %*d:%*d:%*d (%d)", &seconds), 1) << clock;
+    EXPECT_GE(seconds, 50);  // 60 less the few seconds the move took
+    EXPECT_LE(seconds, 60);
+}
+
+// The engine moves, predicts a reply and ponders on it; the test answers with a move chosen
+// from the prediction and sees whether the search went on (a hit) or started afresh.
+struct PonderCase {
+    const char* name;
+    std::string setup;
+    std::function<std::string(const std::string& predicted)> reply;
+    bool hit;
+};
+
+void PrintTo(const PonderCase& c, std::ostream* os) { *os << c.name; }
+
+class PonderTest : public ::testing::TestWithParam<PonderCase> {};
+
+// The predicted move as the engine writes it, turned into protocol form.
+std::string coordinates(const std::string& text) {
+    std::string out;
+    for (char c : text)
+        if (c != 'x' && c != '+') out += c;
+    return out;
+}
+
+TEST_P(PonderTest, HitContinuesMissStartsAgain) {
+    const PonderCase& c = GetParam();
+    EngineSession engine({}, makeTempDir());
+    engine.send(c.setup);
+    ASSERT_NE(engine.waitForLine(". ... ", 60), "") << engine.transcript();
+    std::string guess = engine.waitForLine("Je suppose le coup : ", 30);
+    ASSERT_NE(guess, "") << engine.transcript();
+    std::string predicted = coordinates(guess.substr(std::string("Je suppose le coup : ").size()));
+    std::string answer = c.reply(predicted);
+    engine.send(answer + "\n");
+    ASSERT_NE(engine.waitForLine(". " + answer, 20), "") << engine.transcript();  // the echo
+    std::string move = engine.waitForLine(". ... ", 60);
+    ASSERT_TRUE(std::regex_match(move, EngineMoveLine)) << engine.transcript();
+    bool freshSearch = false;
+    for (const std::string& line : engine.skippedLines()) freshSearch |= thinkingDepth(line) == 1;
+    EXPECT_EQ(!freshSearch, c.hit) << engine.transcript();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Replies, PonderTest,
+    ::testing::Values(
+        PonderCase{"PredictedReplyIsAHit", "hard\ntemps_fixe 2\ngo\n", [](const std::string& p) { return p; }, true},
+        PonderCase{"OtherReplyIsAMiss", "hard\ntemps_fixe 2\ngo\n",
+                   [](const std::string& p) { return std::string(p == "d7d5" ? "g8f6" : "d7d5"); }, false},
+        PonderCase{"LowerCasePromotionLetterMatches",
+                   "hard\ntemps_fixe 2\nsetboard 8/4P2k/8/8/8/8/8/K7 b - - 0 1\ngo\n",
+                   [](const std::string&) { return std::string("e7e8q"); }, true},
+        PonderCase{"UpperCasePromotionLetterDoesNot",
+                   "hard\ntemps_fixe 2\nsetboard 8/4P2k/8/8/8/8/8/K7 b - - 0 1\ngo\n",
+                   [](const std::string&) { return std::string("e7e8Q"); }, false}),
+    [](const ::testing::TestParamInfo<PonderCase>& p) { return std::string(p.param.name); });
+
+}  // namespace
