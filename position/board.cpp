@@ -11,8 +11,6 @@ int whitePawnCount, blackPawnCount;
 int whitePieceWeight, blackPieceWeight;
 int rootSide = Black, rootOpponent = White;
 PlyState plyState[MaxPly];
-HashKey savedHashKey[MaxPly - 1];
-uint32_t savedPawnKey[MaxPly - 1];
 int historyPly;
 int repetitionLastIrreversiblePly;
 

@@ -53,8 +53,6 @@ extern int whitePawnCount, blackPawnCount;
 extern int whitePieceWeight, blackPieceWeight;
 extern int rootSide, rootOpponent;
 extern PlyState plyState[MaxPly];
-extern HashKey savedHashKey[MaxPly - 1];
-extern uint32_t savedPawnKey[MaxPly - 1];
 extern int historyPly;
 extern int repetitionLastIrreversiblePly;  // copy kept beside the key list for the repetition test
 

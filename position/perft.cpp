@@ -11,7 +11,6 @@
 #include "position/movegen.h"
 #include "position/notation.h"
 #include "position/setup.h"
-#include "position/tables.h"
 
 uint64_t perftLeaves;
 

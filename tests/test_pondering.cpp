@@ -6,7 +6,6 @@
 #include <cstdio>
 #include <functional>
 #include <ostream>
-#include <regex>
 #include <string>
 
 #include "support/engine_process.h"
@@ -15,12 +14,19 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-const std::regex ThinkingLine(R"(^ ?(\d+) -?\d+ \d+ +\d+( .*)?$)");
-const std::regex EngineMoveLine(R"(^\d+\. \.\.\. (\S+)$)");
-
+// Depth of a thinking line ("depth score seconds nodes moves..."), -1 for any other line.
 int thinkingDepth(const std::string& line) {
-    std::smatch m;
-    return std::regex_match(line, m, ThinkingLine) ? std::stoi(m[1]) : -1;
+    int depth, score, seconds;
+    long nodes;
+    return std::sscanf(line.c_str(), "%d %d %d %ld", &depth, &score, &seconds, &nodes) == 4 ? depth : -1;
+}
+
+// "N. ... move": the engine's own move.
+bool isEngineMoveLine(const std::string& line) {
+    int number;
+    char move[16];
+    char rest;
+    return std::sscanf(line.c_str(), "%d. ... %15s%c", &number, move, &rest) == 2;
 }
 
 // Next thinking line, or "" when none comes in time.
@@ -43,7 +49,7 @@ TEST(InputDuringSearch, QuestionMarkPlaysTheBestMoveSoFar) {
     auto asked = Clock::now();
     engine.send("?\n");
     std::string move = engine.waitForLine(". ... ", 20);
-    ASSERT_TRUE(std::regex_match(move, EngineMoveLine)) << engine.transcript();
+    ASSERT_TRUE(isEngineMoveLine(move)) << engine.transcript();
     EXPECT_LT(secondsSince(asked), 20.0);  // far below the 60 seconds the move was allowed
 }
 
@@ -107,7 +113,7 @@ TEST_P(PonderTest, HitContinuesMissStartsAgain) {
     engine.send(answer + "\n");
     ASSERT_NE(engine.waitForLine(". " + answer, 20), "") << engine.transcript();  // the echo
     std::string move = engine.waitForLine(". ... ", 60);
-    ASSERT_TRUE(std::regex_match(move, EngineMoveLine)) << engine.transcript();
+    ASSERT_TRUE(isEngineMoveLine(move)) << engine.transcript();
     bool freshSearch = false;
     for (const std::string& line : engine.skippedLines()) freshSearch |= thinkingDepth(line) == 1;
     EXPECT_EQ(!freshSearch, c.hit) << engine.transcript();
