@@ -138,14 +138,7 @@ void commandLoop() {
             speedTest();
         } else if (is(token, "perft")) {
             int depth = 0;
-            if (readIntegerArgument(depth)) {
-                // Deeper than the ply tables reach would overrun them; negative never ends.
-                if (depth < 0 || depth > MaxPly - 2)
-                    std::printf("Profondeur de perft impossible : %d\n", depth);
-                else
-                    perft(depth);
-                std::fflush(stdout);
-            }
+            if (readIntegerArgument(depth)) perft(depth);
         } else if (is(token, "liste_partie") || is(token, "liste_pgn") || is(token, "sauve_partie") ||
                    is(token, "lire_partie") || is(token, "sauve_pgn") || is(token, "lire_pgn") ||
                    is(token, "lire_fen") || is(token, "sauve_fen") || is(token, "liste_coup")) {

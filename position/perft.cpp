@@ -75,7 +75,11 @@ void perftNode(int side, int depth, int ply) {
 }
 
 void perft(int depth) {
-    if (depth > MaxPerftDepth) depth = MaxPerftDepth;
+    if (depth < 0 || depth > MaxPerftDepth) {
+        std::printf("Profondeur de perft impossible : %d\n", depth);
+        std::fflush(stdout);
+        return;
+    }
     const uint64_t t0 = hundredths();
     gameRestart(game);
     loadGameIntoPosition(game);

@@ -69,6 +69,12 @@ INSTANTIATE_TEST_SUITE_P(
         ProtocolCase{"SquaresOffTheBoard", "i2i4\ne9e4\n",
                      {"Error (unknown command) : i2i4\n", "Error (unknown command) : e9e4\n"}, {"1. "}},
         ProtocolCase{"MoveFromAnEmptySquareIsRefused", "e3e4\n", {"Coup refusé : e3e4\n"}, {"1. e3e4"}},
+        ProtocolCase{"PerftDepths", "perft 2\nperft -1\nperft 99\n",
+                     {"Nombre noeud : 400 T : ", "Profondeur de perft impossible : -1\n",
+                      "Profondeur de perft impossible : 99\n"},
+                     {}},
+        ProtocolCase{"SetboardWithoutKingsIsRefused", "setboard 8/8/8/8/8/8/8/8 w - -\nperft 1\n",
+                     {"Position refusée", "Nombre noeud : 20 T : "}, {}},
         ProtocolCase{"ConsoleWordsAcceptedSilently",
                      "commentaire\nautomatique\naffiche\nliste_partie\nliste_pgn\nsauve_partie\nlire_partie\n"
                      "sauve_pgn\nlire_pgn\nlire_fen\nsauve_fen\nliste_coup\nxboard\npost\neasy\nhard\nfritz\n"
