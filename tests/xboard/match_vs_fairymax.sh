@@ -16,7 +16,7 @@ ponderFlag=-xponder; [ "$PONDER" = on ] && ponderFlag=-ponder
 HOME="$OUT/home" timeout $((GAMES * 420 + 60)) xvfb-run -a /usr/games/xboard \
   -saveSettingsOnExit false -noGUI -popupExitMessage false -autoCallFlag true "$ponderFlag" \
   -fcp "$ENGINE xboard" -fd "$OUT/work" -scp /usr/games/fairymax \
-  -matchGames "$GAMES" -mps 40 -tc 1 -inc 0 \
+  -matchGames "$GAMES" -mps 40 -tc 1 \
   -soundProgram "" -saveGameFile "$OUT/games.pgn" -debug -nameOfDebugFile "$OUT/debug.txt" "$@" \
   > "$OUT/xboard.out" 2> "$OUT/xboard.err"
 rc=$?
