@@ -7,12 +7,10 @@
 #include <cstring>
 #include <unistd.h>
 
-#include "book/position_line.h"
 #include "position/board.h"
 #include "position/perft.h"
 #include "position/setup.h"
-#include "position/signatures.h"
-#include "position/tables.h"
+#include "support/bench_setup.h"
 
 namespace {
 
@@ -46,9 +44,7 @@ double timeStockfish(const char* commands, char* nodesLine, size_t size) {
 }  // namespace
 
 int main() {
-    initSignatureTables();
-    initAttackTables();
-    initDiagonalIndexTables();
+    initBenchTables();
     setStartPosition();
     gameSetBoard(game, InitialBoard, White);
 
@@ -92,9 +88,7 @@ int main() {
 
     for (const char* fen : {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1",
                             "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1"}) {
-        if (!readPositionLine(fen)) continue;
-        gameRestart(game);
-        loadGameIntoPosition(game);
+        if (!loadBenchPosition(fen, false)) continue;
         rootSide = game.sideToMove;
         rootOpponent = rootSide ^ 1;
         std::printf("perf: %s\n", fen);

@@ -60,6 +60,20 @@ int piecesOf(int colour, int ply, EvalTrace* trace) {
     return total + v;
 }
 
+// The score for the side to move, from White's score; the first lazy margin follows the
+// largest positional part seen.
+template <bool Traced>
+inline int finishScore(int side, int score, int positional, EvalExit exit, EvalTrace* trace) {
+    if (absolute(positional) >= lazyMargin) lazyMargin = absolute(positional);
+    const int result = side == White ? score : -score;
+    if constexpr (Traced) {
+        trace->positional = positional;
+        trace->exit = exit;
+        trace->score = result;
+    }
+    return result;
+}
+
 template <bool Traced>
 int evaluateWith(int side, int alpha, int beta, int ply, EvalTrace* trace) {
     const Bitboard whitePawns = pos.whitePawns, blackPawns = pos.blackPawns;
@@ -182,15 +196,8 @@ int evaluateWith(int side, int alpha, int beta, int ply, EvalTrace* trace) {
         if ((whiteCannotWin && balance > 0) || (blackCannotWin && balance < 0)) score = 0;
         else score = balance + positional;
         if (sameColouredBishops) score >>= 1;
-        if (absolute(positional) >= lazyMargin) lazyMargin = absolute(positional);
-        const int result = side == White ? score : -score;
-        if constexpr (Traced) {
-            trace->endgamePieces = pieces;
-            trace->positional = positional;
-            trace->exit = ExitEndgame;
-            trace->score = result;
-        }
-        return result;
+        if constexpr (Traced) trace->endgamePieces = pieces;
+        return finishScore<Traced>(side, score, positional, ExitEndgame, trace);
     }
 
     // 12. Second lazy exit before the piece loops.
@@ -216,17 +223,9 @@ int evaluateWith(int side, int alpha, int beta, int ply, EvalTrace* trace) {
     const int tempo = side == White ? 5 : -5;
     positional += tempo;
 
-    // 15. Final score; the first lazy margin follows the largest positional part seen.
-    const int score = balance + positional;
-    if (absolute(positional) >= lazyMargin) lazyMargin = absolute(positional);
-    const int result = side == White ? score : -score;
-    if constexpr (Traced) {
-        trace->tempo = tempo;
-        trace->positional = positional;
-        trace->exit = ExitFull;
-        trace->score = result;
-    }
-    return result;
+    // 15. Final score.
+    if constexpr (Traced) trace->tempo = tempo;
+    return finishScore<Traced>(side, balance + positional, positional, ExitFull, trace);
 }
 
 }  // namespace

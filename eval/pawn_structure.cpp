@@ -36,25 +36,19 @@ inline int shelterOfFile(int row, Bitboard ownOnFile, Bitboard enemyOnFile, int 
     return v;
 }
 
+// Adds one colour's shelter penalties of both wings; rank2 .. rank4 are that colour's second
+// to fourth ranks.
+inline void scoreShelter(Bitboard own, Bitboard enemy, int rank2, int rank3, int rank4, uint8_t& queenside,
+                         uint8_t& kingside) {
+    for (int row = 0; row < 6; ++row) {
+        Bitboard file = fileMask[ShelterFiles[row]];
+        int v = shelterOfFile(row, own & file, enemy & file, rank2, rank3, rank4);
+        if (row < 3) queenside = uint8_t(queenside + v);
+        else kingside = uint8_t(kingside + v);
+    }
+}
+
 }  // namespace
-
-void scoreWhiteShelter() {
-    for (int row = 0; row < 6; ++row) {
-        Bitboard file = fileMask[ShelterFiles[row]];
-        int v = shelterOfFile(row, pos.whitePawns & file, pos.blackPawns & file, 1, 2, 3);
-        if (row < 3) pawnInfo.whiteQueensideShelter = uint8_t(pawnInfo.whiteQueensideShelter + v);
-        else pawnInfo.whiteKingsideShelter = uint8_t(pawnInfo.whiteKingsideShelter + v);
-    }
-}
-
-void scoreBlackShelter() {
-    for (int row = 0; row < 6; ++row) {
-        Bitboard file = fileMask[ShelterFiles[row]];
-        int v = shelterOfFile(row, pos.blackPawns & file, pos.whitePawns & file, 6, 5, 4);
-        if (row < 3) pawnInfo.blackQueensideShelter = uint8_t(pawnInfo.blackQueensideShelter + v);
-        else pawnInfo.blackKingsideShelter = uint8_t(pawnInfo.blackKingsideShelter + v);
-    }
-}
 
 int evaluatePawnStructure() {
     const uint32_t key = pos.pawnKey;
@@ -139,8 +133,8 @@ int evaluatePawnStructure() {
     if (d > 0) score -= IsolatedPenalty[d > 8 ? 8 : d];
     else if (d < 0) score += IsolatedPenalty[-d > 8 ? 8 : -d];
 
-    scoreWhiteShelter();
-    scoreBlackShelter();
+    scoreShelter(white, black, 1, 2, 3, pawnInfo.whiteQueensideShelter, pawnInfo.whiteKingsideShelter);
+    scoreShelter(black, white, 6, 5, 4, pawnInfo.blackQueensideShelter, pawnInfo.blackKingsideShelter);
 
     pawnInfo.score = score;
     if (entry) *entry = pawnInfo;

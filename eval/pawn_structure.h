@@ -5,9 +5,6 @@
 int evaluatePawnStructure();
 // White's view; also ORs the outside-passer flags into pawnInfo.
 int evaluatePassedPawns();
-// Add each colour's shelter penalties of both wings into pawnInfo.
-void scoreWhiteShelter();
-void scoreBlackShelter();
 
 extern const int PawnDuoBonus[8];
 extern const int BackwardPenalty[3];

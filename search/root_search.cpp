@@ -93,7 +93,15 @@ void clearRootPass() {
 
 }  // namespace
 
-void forgetSearchedPhase() { searchedPhase = -1; }
+void forgetEarlierSearches() {
+    clearTranspositionTable();
+    clearPawnHash();
+    clearHistory();
+    clearKillers();
+    clearSearchState();
+    searchedPhase = -1;
+    lastMateScore = 0;
+}
 
 void rootToFront(int n) {
     if (n < 1 || n > rootMoveCount) return;
@@ -217,43 +225,37 @@ int iterativeDeepening() {
         sortRootMoves();
         extendPvFromTable(0, rootSide);
 
-        bool accept = false;
-        if (s >= beta) {
+        const bool failHigh = s >= beta;
+        if (failHigh || s <= alpha) {
             followPv = 1;
             searchStack[0].afterNull = 0;
-            fullRootWidth = 1;
-            rootMoves[0].searched = 0;
+            if (failHigh) {
+                fullRootWidth = 1;
+                rootMoves[0].searched = 0;
+            } else {
+                firstMoveAlone = 1;
+                failLow = 1;
+                clearRootPass();
+            }
+            // First miss: widen the side that failed; second: open the window fully; a miss
+            // with the window fully open is the score.
             if (state == 0) {
-                beta = std::min(s + WideningMargin, Infinity);
+                if (failHigh) {
+                    beta = std::min(s + WideningMargin, Infinity);
+                } else {
+                    beta = alpha + 1;
+                    alpha = std::max(s - WideningMargin, -Infinity);
+                }
                 state = 1;
-            } else if (state == 1) {
+                continue;
+            }
+            if (state == 1) {
                 alpha = -Infinity;
                 beta = Infinity;
                 state = 2;
-            } else {
-                accept = true;
+                continue;
             }
-        } else if (s <= alpha) {
-            firstMoveAlone = 1;
-            followPv = 1;
-            searchStack[0].afterNull = 0;
-            failLow = 1;
-            clearRootPass();
-            if (state == 0) {
-                beta = alpha + 1;
-                alpha = std::max(s - WideningMargin, -Infinity);
-                state = 1;
-            } else if (state == 1) {
-                alpha = -Infinity;
-                beta = Infinity;
-                state = 2;
-            } else {
-                accept = true;
-            }
-        } else {
-            accept = true;
         }
-        if (!accept) continue;
 
         extendPvFromTable(0, rootSide);
         printIterationLine(iterationDepth, s);

@@ -30,5 +30,7 @@ void extendPvFromTable(int ply, int side);
 void rootToFront(int n);
 // Records 1 .. end by nodes, largest first; record 0 stays.
 void sortRootMoves();
-// Forgets the game phase of the previous search, so the next one clears the table.
-void forgetSearchedPhase();
+// A new start as far as the search can tell: table, pawn hash, history, killers, search
+// records, the game phase of the previous search and the last mate score all cleared, so the
+// next search does not depend on earlier ones.
+void forgetEarlierSearches();

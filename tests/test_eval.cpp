@@ -7,22 +7,12 @@
 #include "eval/pieces.h"
 #include "eval/trace.h"
 #include "position/board.h"
+#include "support/eval_setup.h"
 #include "support/fixtures.h"
 
 namespace {
 
 constexpr int Wide = 30001;
-
-// Puts a position on the board and prepares the evaluation as a search start would.
-void prepare(const char* fen, int plies = 0) {
-    setPositionFromFen(fen);
-    static bool allocated = allocatePawnHashTable();
-    ASSERT_TRUE(allocated);
-    historyPly = plies;
-    lazyMargin = 200;
-    prepareEvaluation();
-    clearPawnHash();
-}
 
 int whiteView(int side) {
     int s = evaluate(side, -Wide, Wide, 0);
@@ -33,7 +23,7 @@ TEST(EvalFrame, InsufficientMaterialIsZeroBeforeAnythingElse) {
     for (const char* fen : {"4k3/8/8/8/8/8/8/4K3 w - -", "4k3/8/8/8/8/8/8/1N2K3 w - -",
                             "4kb2/8/8/8/8/8/8/4K3 b - -", "4k3/8/8/8/8/8/8/4KB2 b - -"}) {
         SCOPED_TRACE(fen);
-        prepare(fen);
+        setUpEvaluation(fen);
         // A window the material bound would answer, and pawn information that the
         // pawn step would clear: neither is touched.
         pawnInfo.whitePassedFiles = 0x42;
@@ -43,9 +33,9 @@ TEST(EvalFrame, InsufficientMaterialIsZeroBeforeAnythingElse) {
         EXPECT_EQ(lazyMargin, 200);
     }
     // Two knights, or a knight each, are not caught by the rule.
-    prepare("4k3/8/8/8/8/8/8/1N2KN2 w - -");
+    setUpEvaluation("4k3/8/8/8/8/8/8/1N2KN2 w - -");
     EXPECT_NE(evaluate(White, -Wide, Wide, 0), 0);
-    prepare("4kn2/8/8/8/8/8/8/1N2K3 w - -");
+    setUpEvaluation("4kn2/8/8/8/8/8/8/1N2K3 w - -");
     EXPECT_EQ(isInsufficientMaterial(), 0);
 }
 
@@ -63,7 +53,7 @@ TEST(EvalFrame, LoneMinorPieceCannotWinAgainstPawns) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.fen);
-        prepare(c.fen);
+        setUpEvaluation(c.fen);
         ASSERT_EQ(gamePhase, PhaseEndgame);
         int score = evaluate(game.sideToMove, -Wide, Wide, 0);
         if (c.zero) EXPECT_EQ(score, 0);
@@ -84,7 +74,7 @@ TEST(EvalFrame, BishopsOfOneColourHalveTheScore) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.fen);
-        prepare(c.fen);
+        setUpEvaluation(c.fen);
         EvalTrace t;
         int score = traceEvaluation(game.sideToMove, -Wide, Wide, 0, t);
         ASSERT_EQ(t.exit, ExitEndgame);
@@ -98,7 +88,7 @@ TEST(EvalFrame, BishopsOfOneColourHalveTheScore) {
 TEST(EvalFrame, FirstLazyMarginFollowsThePositionalPart) {
     // A pawn ending whose positional part is 375 (hand-checked in the trace test).
     const char* fen = "8/1p4kP/5pP1/3p4/8/4P3/7K/8 w - -";
-    prepare(fen);
+    setUpEvaluation(fen);
     EXPECT_EQ(evaluate(White, 250, 300, 0), 200);  // material 0, margin 200: lazy bound
     EXPECT_EQ(lazyMargin, 200);
     EXPECT_EQ(evaluate(White, -Wide, Wide, 0), 375);
@@ -116,7 +106,7 @@ TEST(EvalFrame, TempoSeparatesTheTwoSidesToMoveByTen) {
                             "2q1rr1k/3bbnnp/p2p1pp1/2pPp3/PpP1P1P1/1P2BNNP/2BQ1PRK/7R b - -",
                             "r1b2rk1/2q1b1pp/p2ppn2/1p6/3QP3/1BN1B3/PPP3PP/R4RK1 w - -"}) {
         SCOPED_TRACE(fen);
-        prepare(fen, 40);
+        setUpEvaluation(fen, 40);
         ASSERT_NE(gamePhase, PhaseEndgame);
         EXPECT_EQ(whiteView(White) - whiteView(Black), 10);
     }
@@ -142,13 +132,13 @@ TEST(EvalFrame, PhaseBoundaries) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.fen) + " plies " + std::to_string(c.plies));
-        prepare(c.fen, c.plies);
+        setUpEvaluation(c.fen, c.plies);
         EXPECT_EQ(gamePhase, c.phase);
     }
 }
 
 TEST(EvalFrame, PhaseChangeEmptiesThePawnHash) {
-    prepare("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq -");
+    setUpEvaluation("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq -");
     evaluatePawnStructure();
     ASSERT_EQ(pawnHashSlot(pos.pawnKey)->key, pos.pawnKey);
     EXPECT_EQ(decidePhase(PhaseOpening), PhaseOpening);
@@ -159,10 +149,10 @@ TEST(EvalFrame, PhaseChangeEmptiesThePawnHash) {
 
 TEST(EvalFrame, PawnlessPositionForgetsTheLastPawnScore) {
     // After the pawns are gone the one-entry cache must not answer for the old pawn key.
-    prepare("4k3/4p3/8/8/8/8/4P3/R3K3 w - -");
+    setUpEvaluation("4k3/4p3/8/8/8/8/4P3/R3K3 w - -");
     evaluate(White, -Wide, Wide, 0);
     ASSERT_TRUE(lastPawnKeyValid);
-    prepare("4k3/8/8/8/8/8/8/R3K3 w - -");
+    setUpEvaluation("4k3/8/8/8/8/8/8/R3K3 w - -");
     evaluate(White, -Wide, Wide, 0);
     EXPECT_FALSE(lastPawnKeyValid);
     EXPECT_EQ(pawnInfo.whitePawnFiles | pawnInfo.blackPawnFiles, 0);
@@ -190,7 +180,7 @@ TEST(PawnStructure, StaticScoreAndFileSets) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.fen);
-        prepare(c.fen);
+        setUpEvaluation(c.fen);
         EXPECT_EQ(evaluatePawnStructure(), c.score);
         EXPECT_EQ(pawnInfo.whiteWeakFiles, c.whiteWeak);
         EXPECT_EQ(pawnInfo.blackWeakFiles, c.blackWeak);
@@ -206,7 +196,7 @@ TEST(PawnStructure, StaticScoreAndFileSets) {
 
 TEST(PawnStructure, Shelter) {
     // White: f2, g3, h-file empty with a black pawn on it; a, b, c bare, no black pawns.
-    prepare("4k3/7p/8/8/8/6P1/5P2/4K3 w - -");
+    setUpEvaluation("4k3/7p/8/8/8/6P1/5P2/4K3 w - -");
     evaluatePawnStructure();
     EXPECT_EQ(pawnInfo.whiteKingsideShelter, 0 + 4 + 5 + 6 + 10);  // f2 (+4 open for Black), g3 (+6), h none
     EXPECT_EQ(pawnInfo.whiteQueensideShelter, (10 + 6) + (14 + 6) + (6 + 4));
@@ -231,7 +221,7 @@ TEST(PassedPawns, Scores) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.fen);
-        prepare(c.fen);
+        setUpEvaluation(c.fen);
         evaluatePawnStructure();
         EXPECT_EQ(evaluatePassedPawns(), c.passed);
     }
@@ -253,7 +243,7 @@ TEST(PassedPawns, OutsidePasserFlags) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.fen);
-        prepare(c.fen);
+        setUpEvaluation(c.fen);
         evaluatePawnStructure();
         evaluatePassedPawns();
         EXPECT_EQ(pawnInfo.outsidePasserFlags, c.flags);
@@ -262,7 +252,7 @@ TEST(PassedPawns, OutsidePasserFlags) {
 
 // Evaluates once so that the pawn information of the position is current.
 void prepareWithPawns(const char* fen) {
-    prepare(fen);
+    setUpEvaluation(fen);
     evaluate(game.sideToMove, -Wide, Wide, 0);
 }
 
@@ -305,13 +295,13 @@ TEST(PieceTerms, KnightOutpostNearTheKing) {
 }
 
 TEST(PieceTerms, UncastledKingBesideItsRook) {
-    prepare("4k3/8/8/8/8/8/8/6KR w - -");
+    setUpEvaluation("4k3/8/8/8/8/8/8/6KR w - -");
     EXPECT_EQ(evaluateKing(G1, White, 0), -40);
     plyState[0].whiteCastling = Castled;
     EXPECT_EQ(evaluateKing(G1, White, 0), 0);
-    prepare("6kr/8/8/8/8/8/8/4K3 w - -");
+    setUpEvaluation("6kr/8/8/8/8/8/8/4K3 w - -");
     EXPECT_EQ(evaluateKing(G8, Black, 0), -40);
-    prepare("4k3/8/8/8/8/8/8/4K2R w - -");
+    setUpEvaluation("4k3/8/8/8/8/8/8/4K2R w - -");
     EXPECT_EQ(evaluateKing(E1, White, 0), 0);
 }
 

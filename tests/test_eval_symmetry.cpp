@@ -24,6 +24,7 @@
 #include "position/makemove.h"
 #include "position/movegen.h"
 #include "position/tables.h"
+#include "support/eval_setup.h"
 #include "support/fixtures.h"
 
 namespace {
@@ -65,14 +66,7 @@ std::vector<std::string> readEpd(const char* name, size_t limit) {
     return lines;
 }
 
-void prepareRoot(const std::string& fen) {
-    setPositionFromFen(fen.c_str());
-    static bool allocated = allocatePawnHashTable();
-    ASSERT_TRUE(allocated);
-    lazyMargin = 200;
-    prepareEvaluation();
-    clearPawnHash();
-}
+void prepareRoot(const std::string& fen) { setUpEvaluation(fen.c_str()); }
 
 // Where the evaluation's own rules are asymmetric (see the top of the file).
 bool asymmetricCase(const EvalTrace& t) {

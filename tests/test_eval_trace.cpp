@@ -6,17 +6,13 @@
 #include "eval/pawn_hash.h"
 #include "eval/trace.h"
 #include "position/board.h"
+#include "support/eval_setup.h"
 #include "support/fixtures.h"
 
 namespace {
 
 EvalTrace traced(const char* fen) {
-    setPositionFromFen(fen);
-    static bool allocated = allocatePawnHashTable();
-    EXPECT_TRUE(allocated);
-    lazyMargin = 200;
-    prepareEvaluation();
-    clearPawnHash();
+    setUpEvaluation(fen);
     EvalTrace t;
     traceEvaluation(game.sideToMove, -30001, 30001, 0, t);
     return t;

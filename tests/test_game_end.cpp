@@ -1,7 +1,6 @@
 // The engine's move and the end of the game: move lines, result lines, draw rules and
 // resignation.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <regex>
 #include <string>
@@ -9,54 +8,25 @@
 #include "driver/engine_move.h"
 #include "driver/engine_state.h"
 #include "driver/game_end.h"
-#include "eval/pawn_hash.h"
-#include "platform/input.h"
 #include "position/notation.h"
 #include "position/setup.h"
-#include "search/move_ordering.h"
 #include "search/root_search.h"
 #include "search/root_state.h"
 #include "search/search_state.h"
 #include "search/transposition.h"
 #include "support/fixtures.h"
+#include "support/search_setup.h"
 
 namespace {
 
 class GameEndTest : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() {
-        initEngineTables();
-        resetEngineState();
-        ASSERT_TRUE(allocateTranspositionTable(16));
-    }
+    static void SetUpTestSuite() { setUpSearchSuite(); }
     void SetUp() override {
-        // An open, empty standard input: the search's poll finds no word.
-        static int ends[2] = {-1, -1};
-        if (ends[0] < 0) {
-            ASSERT_EQ(pipe(ends), 0);
-        }
-        ASSERT_GE(dup2(ends[0], 0), 0);
-        resetInputReader();
-        engine.hashEnabled = 1;
-        engine.fixedTimeMode = 1;
-        engine.fixedMoveTime = 1 << 30;
-        engine.ponderEnabled = 0;
-        engine.bookState = 0;
+        startFreshSearch();
         engine.fritzMode = 0;
         engine.resignCount = 0;
         engine.maxDepth = 4;
-        clearTranspositionTable();
-        clearPawnHash();
-        clearHistory();
-        clearKillers();
-        clearSearchState();
-        lastMateScore = 0;
-    }
-    // The engine plays the side to move of the line.
-    static void engineToMove(const char* fen) {
-        setPositionFromFen(fen);
-        gameEngineTakesSide(game);
-        loadGameIntoPosition(game);
     }
     // The output of one engine move: a search when from is -1.
     static std::string play(int from = -1, int to = -1, char promo = ' ') {
@@ -90,18 +60,18 @@ TEST_F(GameEndTest, MateInOneIsAnnouncedAfterTheMoveLine) {
         {"r5k1/8/8/8/8/8/5PPP/6K1 b - -", "1. ... a8a1\n0-1 {Black mates}\n"},
     };
     for (const auto& c : cases) {
-        engineToMove(c.fen);
+        setPositionEngineToMove(c.fen);
         lastMateScore = 0;
         EXPECT_EQ(announcements(play()), c.expected) << c.fen;
     }
 }
 
 TEST_F(GameEndTest, PromotionIsPrintedWithTheUpperCaseLetter) {
-    engineToMove("8/8/8/8/8/5K1k/p7/8 b - -");
+    setPositionEngineToMove("8/8/8/8/8/5K1k/p7/8 b - -");
     EXPECT_EQ(announcements(play()), "1. ... a2a1Q\n");
     EXPECT_EQ(game.board[A1], -Queen);
     // A move settled beforehand (pondering) prints the same way.
-    engineToMove("8/8/8/8/8/5K1k/p7/8 b - -");
+    setPositionEngineToMove("8/8/8/8/8/5K1k/p7/8 b - -");
     EXPECT_EQ(announcements(play(A2, A1, 'n')), "1. ... a2a1N\n1/2-1/2 {Insufficient material}\n");
     EXPECT_EQ(game.board[A1], -Knight);
 }
@@ -145,10 +115,10 @@ TEST_F(GameEndTest, FiftyMoveRuleNeedsMoreThanOneHundredPlies) {
 
 TEST_F(GameEndTest, InsufficientMaterialAfterACapture) {
     // King and bishop against king: drawn.
-    engineToMove("8/8/8/4k3/8/8/2B5/4Kn2 w - -");
+    setPositionEngineToMove("8/8/8/4k3/8/8/2B5/4Kn2 w - -");
     EXPECT_EQ(announcements(play(E1, F1)), "1. ... e1f1\n1/2-1/2 {Insufficient material}\n");
     // King and two knights against king: played on.
-    engineToMove("8/8/8/4k3/8/2NN4/8/4Kn2 w - -");
+    setPositionEngineToMove("8/8/8/4k3/8/2NN4/8/4Kn2 w - -");
     EXPECT_EQ(announcements(play(E1, F1)), "1. ... e1f1\n");
 }
 
@@ -158,7 +128,7 @@ TEST_F(GameEndTest, FourthSearchBelowThresholdResigns) {
         engine.fritzMode = fritz;
         engine.resignCount = 0;
         for (int search = 1; search <= 4; ++search) {
-            engineToMove(lost);
+            setPositionEngineToMove(lost);
             const std::string out = announcements(play());
             const bool resigns = !fritz && search == 4;
             EXPECT_EQ(out == "resign\n", resigns) << "fritz " << fritz << " search " << search << ": " << out;
@@ -168,13 +138,13 @@ TEST_F(GameEndTest, FourthSearchBelowThresholdResigns) {
     // A search at or above the threshold starts the count again.
     engine.fritzMode = 0;
     engine.resignCount = 3;
-    engineToMove("4k3/8/8/8/8/8/8/RQ2K3 w - -");
+    setPositionEngineToMove("4k3/8/8/8/8/8/8/RQ2K3 w - -");
     play();
     EXPECT_EQ(engine.resignCount, 0);
 }
 
 TEST_F(GameEndTest, EngineWithoutMovesPlaysNothing) {
-    engineToMove("7k/5Q2/6K1/8/8/8/8/8 b - -");
+    setPositionEngineToMove("7k/5Q2/6K1/8/8/8/8/8 b - -");
     // Announced by the root before the search and again after it.
     EXPECT_EQ(announcements(play()), "1/2-1/2 {stalemate}\n1/2-1/2 {stalemate}\n");
     EXPECT_EQ(game.plyCount, 0);

@@ -2,7 +2,6 @@
 // move trees, exact restoration by unmake, and the castling, en-passant and promotion rules.
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -13,17 +12,9 @@
 #include "position/makemove.h"
 #include "position/movegen.h"
 #include "support/fixtures.h"
+#include "support/move_lists.h"
 
 namespace {
-
-std::string moveText(Move m) {
-    char text[8];
-    std::snprintf(text, sizeof text, "%c%d%c%d", 'a' + moveFrom(m) % 8, 1 + moveFrom(m) / 8, 'a' + moveTo(m) % 8,
-                  1 + moveTo(m) / 8);
-    std::string s = text;
-    if (movePromotion(m)) s += " pnbrqk"[movePromotion(m)];
-    return s;
-}
 
 // Everything make/unmake may touch, kept by value.
 struct Snapshot {
@@ -133,18 +124,6 @@ void setUp(const char* fen) {
     setPositionFromFen(fen);
     setCountersFromBoard();
     moveListStart[0] = moveStack;
-}
-
-std::vector<std::string> split(const std::string& words) {
-    std::vector<std::string> out;
-    size_t i = 0;
-    while (i < words.size()) {
-        size_t j = words.find(' ', i);
-        if (j == std::string::npos) j = words.size();
-        if (j > i) out.push_back(words.substr(i, j - i));
-        i = j + 1;
-    }
-    return out;
 }
 
 Move findMove(int side, const std::string& text) {

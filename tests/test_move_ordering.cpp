@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <ostream>
@@ -17,17 +16,9 @@
 #include "search/move_ordering.h"
 #include "search/search_state.h"
 #include "support/fixtures.h"
+#include "support/move_lists.h"
 
 namespace {
-
-std::string moveText(Move m) {
-    char text[8];
-    std::snprintf(text, sizeof text, "%c%d%c%d", 'a' + moveFrom(m) % 8, 1 + moveFrom(m) / 8, 'a' + moveTo(m) % 8,
-                  1 + moveTo(m) / 8);
-    std::string s = text;
-    if (movePromotion(m)) s += " pnbrqk"[movePromotion(m)];
-    return s;
-}
 
 // Generator output of the side to move, captures first, written far above the lists under test.
 std::vector<Move> pseudoLegalMoves() {
@@ -74,18 +65,6 @@ std::vector<std::string> drainSelectMove() {
         Move m = selectMove(game.sideToMove, Ply, 0);
         if (m == 0) break;
         out.push_back(moveText(m));
-    }
-    return out;
-}
-
-std::vector<std::string> split(const std::string& words) {
-    std::vector<std::string> out;
-    size_t i = 0;
-    while (i < words.size()) {
-        size_t j = words.find(' ', i);
-        if (j == std::string::npos) j = words.size();
-        if (j > i) out.push_back(words.substr(i, j - i));
-        i = j + 1;
     }
     return out;
 }

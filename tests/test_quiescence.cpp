@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <ostream>
@@ -18,30 +17,18 @@
 #include "search/move_ordering.h"
 #include "search/quiescence.h"
 #include "search/search_state.h"
+#include "support/eval_setup.h"
 #include "support/fixtures.h"
+#include "support/move_lists.h"
 
 namespace {
 
 constexpr int Wide = 30001;
 constexpr int Ply = 1;
 
-std::string moveText(Move m) {
-    char text[8];
-    std::snprintf(text, sizeof text, "%c%d%c%d", 'a' + moveFrom(m) % 8, 1 + moveFrom(m) / 8, 'a' + moveTo(m) % 8,
-                  1 + moveTo(m) / 8);
-    std::string s = text;
-    if (movePromotion(m)) s += " pnbrqk"[movePromotion(m)];
-    return s;
-}
-
 // A position as a search would see it at ply 1: evaluation prepared, the ply's list in place.
 void prepare(const char* fen) {
-    setPositionFromFen(fen);
-    static bool allocated = allocatePawnHashTable();
-    ASSERT_TRUE(allocated);
-    lazyMargin = 200;
-    prepareEvaluation();
-    clearPawnHash();
+    setUpEvaluation(fen);
     clearSearchState();
     moveListStart[0] = moveStack;
     moveListStart[Ply] = moveStack + 40;

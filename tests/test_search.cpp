@@ -1,14 +1,11 @@
 // The search: exact mate scores and mating lines, mated and stalemated roots, repetitions,
 // reproducibility, and the engine searching as a process.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <string>
 #include <vector>
 
 #include "driver/engine_state.h"
-#include "eval/pawn_hash.h"
-#include "platform/input.h"
 #include "position/attacks.h"
 #include "position/makemove.h"
 #include "position/movegen.h"
@@ -22,54 +19,21 @@
 #include "search/transposition.h"
 #include "support/engine_process.h"
 #include "support/fixtures.h"
+#include "support/search_setup.h"
 
 namespace {
 
-// Standard input as an open pipe with nothing in it: the search's poll sees no word and no
-// end of input.
-void quietStandardInput() {
-    static int ends[2] = {-1, -1};
-    if (ends[0] < 0) {
-        ASSERT_EQ(pipe(ends), 0);
-    }
-    ASSERT_GE(dup2(ends[0], 0), 0);
-    resetInputReader();
-}
-
-// A new game as far as the search can tell: nothing remembered from earlier searches.
-void forgetEverything() {
-    clearTranspositionTable();
-    clearPawnHash();
-    clearHistory();
-    clearKillers();
-    clearSearchState();
-    forgetSearchedPhase();
-    lastMateScore = 0;
-}
-
 class SearchTest : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() {
-        initEngineTables();
-        resetEngineState();
-        ASSERT_TRUE(allocateTranspositionTable(16));
-    }
+    static void SetUpTestSuite() { setUpSearchSuite(); }
     void SetUp() override {
-        quietStandardInput();
-        engine.hashEnabled = 1;
+        startFreshSearch();
         engine.nullMoveR = 2;
-        engine.fixedTimeMode = 1;
-        engine.fixedMoveTime = 1 << 30;
-        engine.ponderEnabled = 0;
-        engine.bookState = 0;
         engine.tablebasePieces = 0;
-        forgetEverything();
     }
     // The engine plays the side to move of the line.
     void setUpRoot(const char* fen, int depth) {
-        setPositionFromFen(fen);
-        gameEngineTakesSide(game);
-        loadGameIntoPosition(game);
+        setPositionEngineToMove(fen);
         engine.maxDepth = depth;
     }
     std::vector<Move> line() const {
@@ -111,7 +75,7 @@ TEST_F(SearchTest, MatesAreFoundWithExactScoresAndPlayableLines) {
     };
     for (const MateCase& c : cases) {
         SCOPED_TRACE(c.fen);
-        forgetEverything();
+        forgetEarlierSearches();
         setUpRoot(c.fen, 8);
         const int score = iterativeDeepening();
         EXPECT_EQ(score, c.score);
@@ -191,7 +155,7 @@ TEST_F(SearchTest, RepetitionScoresZeroInsideTheSearchUntilOneHundredPlies) {
     game.lastIrreversiblePly = 4 - 101;
     loadGameIntoPosition(game);
     EXPECT_EQ(isRepetition(), 2);
-    forgetEverything();
+    forgetEarlierSearches();
     alphaBeta(White, 24, 1, -50, 50, 0);
     EXPECT_NE(searchStack[1].exitReason, ExitRepetition);
 
@@ -211,7 +175,7 @@ TEST_F(SearchTest, SameSearchAfterANewGameIsIdentical) {
     std::vector<Move> lines[2];
     int scores[2];
     for (int run = 0; run < 2; ++run) {
-        forgetEverything();
+        forgetEarlierSearches();
         setUpRoot(fen, 7);
         testing::internal::CaptureStdout();
         scores[run] = iterativeDeepening();

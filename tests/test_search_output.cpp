@@ -1,7 +1,5 @@
 #include <gtest/gtest.h>
-#include <unistd.h>
 
-#include <cstdio>
 #include <string>
 
 #include "platform/clock.h"
@@ -9,38 +7,9 @@
 #include "search/search_output.h"
 #include "search/search_state.h"
 #include "search/time_control.h"
+#include "support/capture_output.h"
 
 namespace {
-
-// Collects what is written on file descriptor 1 between construction and text().
-class StdoutCapture {
-public:
-    StdoutCapture() {
-        std::fflush(stdout);
-        file_ = std::tmpfile();
-        saved_ = dup(1);
-        dup2(fileno(file_), 1);
-    }
-    ~StdoutCapture() { restore(); }
-    std::string text() {
-        restore();
-        std::string out;
-        std::rewind(file_);
-        for (int c; (c = std::fgetc(file_)) != EOF;) out += char(c);
-        return out;
-    }
-
-private:
-    void restore() {
-        if (saved_ < 0) return;
-        std::fflush(stdout);
-        dup2(saved_, 1);
-        close(saved_);
-        saved_ = -1;
-    }
-    std::FILE* file_;
-    int saved_ = -1;
-};
 
 const Move E2E4 = makeMoveWord(12, 28, 1);
 const Move E7E5 = makeMoveWord(52, 36, 1);

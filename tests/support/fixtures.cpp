@@ -40,3 +40,12 @@ void feedStandardInput(const char* text) {
     close(ends[0]);
     resetInputReader();
 }
+
+void quietStandardInput() {
+    static int ends[2] = {-1, -1};
+    if (ends[0] < 0) {
+        ASSERT_EQ(pipe(ends), 0);
+    }
+    ASSERT_GE(dup2(ends[0], 0), 0);
+    resetInputReader();
+}

@@ -9,3 +9,6 @@ void setPositionFromFen(const char* fen);
 // Replaces standard input (file descriptor 0) with the given text followed by the end of
 // input, and makes the engine's reader start afresh from it.
 void feedStandardInput(const char* text);
+// Standard input becomes an open pipe with nothing in it: the search's poll sees no word and
+// no end of input.
+void quietStandardInput();
