@@ -51,6 +51,7 @@ int alphaBeta(int side, int depth, int ply, int alpha, int beta, int inCheck) {
     ++nodeCount;
     SearchPly& node = searchStack[ply];
     if (ply + 1 >= MaxPly) {
+        // An empty line here: a row never written would give the parent a length below its ply.
         node.pvLength = ply;
         return beta;
     }
@@ -239,7 +240,7 @@ int alphaBeta(int side, int depth, int ply, int alpha, int beta, int inCheck) {
         } else {
             score = newDepth < 0 ? -quiescence(side ^ 1, ply + 1, -alpha - 1, -alpha, givesCheck)
                                  : -alphaBeta(side ^ 1, newDepth, ply + 1, -alpha - 1, -alpha, givesCheck);
-            if (score > alpha && score < beta && !stopSearch) {
+            if (score > alpha && score < beta) {
                 if (ply == 0 && timeUp(1)) {
                     stopSearch = 1;
                     unmakeMove(side, ply, move);
@@ -261,6 +262,8 @@ int alphaBeta(int side, int depth, int ply, int alpha, int beta, int inCheck) {
             node.pv[ply] = move;
             const int end = child.pvLength;
             for (int i = ply + 1; i < end; ++i) node.pv[i] = child.pv[i];
+            // A child that left its row unwritten (every reply beyond the ply limit) still
+            // leaves this move as a line of one.
             node.pvLength = end > ply + 1 ? end : ply + 1;
             if (ply == 0) {
                 rootScore = score;

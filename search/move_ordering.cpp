@@ -61,6 +61,8 @@ inline Move take(Move* p) {
 Move selectMove(int side, int ply, int index) {
     SearchPly& sp = searchStack[ply];
     Move* start = moveListStart[ply];
+    // Without the check bit: a move from internal iterative deepening carries it, and it must
+    // still be recognised in the capture and quiet lists so that it is not searched twice.
     const Move hashMove = sp.hashMove & MoveBits;
     switch (sp.phase) {
         case 0:
@@ -71,6 +73,8 @@ Move selectMove(int side, int ply, int index) {
         case 1:
             sp.phase = 2;
             moveListStart[ply + 1] = start;
+            // Without the check bit: this node need not be the one the line came from, and the
+            // move may give check there and not here (the search sets the bit afresh).
             if (followPv && previousPv[ply] && isMoveValid(ply, side, previousPv[ply] & MoveBits))
                 return previousPv[ply] & MoveBits;
             [[fallthrough]];

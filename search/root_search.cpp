@@ -261,7 +261,7 @@ int iterativeDeepening() {
         printIterationLine(iterationDepth, s);
         alpha = std::max(s - AspirationMargin, -Infinity);
         beta = std::min(s + AspirationMargin, Infinity);
-        for (int i = 0; i < MaxPly; ++i) previousPv[i] = i < iterationDepth && i < root.pvLength ? root.pv[i] : 0;
+        for (int i = 0; i < MaxPly; ++i) previousPv[i] = i < iterationDepth ? root.pv[i] : 0;
         state = 0;
         lastCompletedDepth = iterationDepth;
         ++iterationDepth;

@@ -305,6 +305,38 @@ TEST(PieceTerms, UncastledKingBesideItsRook) {
     EXPECT_EQ(evaluateKing(E1, White, 0), 0);
 }
 
+TEST(PieceTerms, CentreAndCastling) {
+    // d4 with c2 and a knight on c3, e4 empty: +5; e2 with e3 occupied: +5 more. Black the same
+    // from its side. The castling rule stays quiet while the rights are kept.
+    struct Case {
+        const char* fen;
+        int value;
+    };
+    const Case cases[] = {
+        {"4k3/8/8/8/3P4/2N5/2P5/4K2R w K -", 5},
+        {"4k3/8/8/8/3P4/2N1n3/2P1P3/4K2R w K -", 10},
+        {"4k2r/2p1p3/2n1N3/3p4/8/8/8/4K3 b k -", -10},
+        {"4k3/8/8/8/3P4/2N1n3/2P1P3/4K2R w - -", 0},  // no castling byte at the root: nothing
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fen);
+        setUpEvaluation(c.fen);
+        EXPECT_EQ(centreAndCastling(0), c.value);
+    }
+    // Kingside files f-h bare with black pawns on them: shelter 6 + 14 + 10 = 30 against 0 on
+    // the queenside. Castled with the king on e-h: -25; rights lost without castling: -40.
+    setUpEvaluation("r3k2r/pppppppp/8/8/8/8/PPPPP3/R3K2R w KQkq -");
+    evaluatePawnStructure();
+    ASSERT_EQ(pawnInfo.whiteKingsideShelter, 30);
+    ASSERT_EQ(pawnInfo.whiteQueensideShelter, 0);
+    plyState[1] = plyState[0];
+    plyState[1].whiteCastling = Castled;
+    plyState[1].blackCastling = 0;
+    EXPECT_EQ(centreAndCastling(1), -25 + 40);
+    plyState[1].whiteCastling = CastleKingSide;
+    EXPECT_EQ(centreAndCastling(1), 40);
+}
+
 TEST(PieceTerms, LongDiagonalBishopBlockedOnlyByPawns) {
     prepareWithPawns("8/6k1/8/8/3n4/8/1B6/4K3 w - -");
     int throughKnight = evaluateBishop(B2, White);

@@ -110,6 +110,7 @@ struct RememberedMoves {
     const char* killer1;
     const char* killer2;
     const char* first;  // expected first moves
+    bool tableMoveChecks = false;  // the table move carries the check bit, as one from a shallower search does
 };
 void PrintTo(const RememberedMoves& c, std::ostream* os) { *os << c.name; }
 
@@ -119,6 +120,8 @@ const RememberedMoves RememberedCases[] = {
     {"killer equal to table move", "h1g1", "h1g1", "h3h5", "h1g1 e4d5 c3d5 c3b5 h3h5"},
     {"no table move, stale killer", "", "g2g4", "h3h5", "e4d5 c3d5 c3b5 h3h5"},
     {"killers that turned into captures", "", "h3d7", "c3d5", "e4d5 c3d5 c3b5 h3d7"},
+    {"checking capture as table move", "h3d7", "h1g1", "h3h5", "h3d7 e4d5 c3d5 c3b5 h1g1 h3h5", true},
+    {"quiet check as table move", "h3e6", "h1g1", "h3h5", "h3e6 e4d5 c3d5 c3b5 h1g1 h3h5", true},
 };
 
 // A killer as a sibling node stored it: a quiet word for whatever piece stands on its from
@@ -137,6 +140,7 @@ TEST_P(SelectMoveRemembered, EveryMoveOnce) {
     setNode(OrderingFen, PickTableMove);
     SearchPly& sp = searchStack[Ply];
     sp.hashMove = *c.hashMove ? findMove(c.hashMove) : 0;
+    if (c.tableMoveChecks) sp.hashMove |= MoveGivesCheck;
     sp.killer1 = killerWord(c.killer1);
     sp.killer2 = killerWord(c.killer2);
 

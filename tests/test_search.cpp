@@ -169,6 +169,30 @@ TEST_F(SearchTest, PerpetualCheckSavesTheSideTwoRooksDown) {
     EXPECT_EQ(iterativeDeepening(), 0);
 }
 
+TEST_F(SearchTest, NextSearchFollowsRowZeroUpToTheLastCompletedDepth) {
+    // Lines that end early (a perpetual, a mate, a quiet middlegame): the followed line is row 0
+    // as the last accepted iteration left it, entry for entry up to that depth, and empty beyond,
+    // whatever the length of the line itself.
+    const struct {
+        const char* fen;
+        int depth;
+    } cases[] = {
+        {"7k/6p1/7p/8/4Q3/7K/r7/r7 w - -", 8},
+        {"6k1/5ppp/8/8/8/8/5PPP/3R2K1 w - -", 6},
+        {"r1bqkb1r/pppp1ppp/2n2n2/4p3/2B1P3/5N2/PPPP1PPP/RNBQK2R w KQkq -", 7},
+    };
+    for (const auto& c : cases) {
+        startFreshSearch();
+        setUpRoot(c.fen, c.depth);
+        testing::internal::CaptureStdout();
+        iterativeDeepening();
+        testing::internal::GetCapturedStdout();
+        ASSERT_GT(lastCompletedDepth, 0) << c.fen;
+        for (int i = 0; i < MaxPly; ++i)
+            EXPECT_EQ(previousPv[i], i < lastCompletedDepth ? searchStack[0].pv[i] : 0u) << c.fen << " ply " << i;
+    }
+}
+
 TEST_F(SearchTest, SameSearchAfterANewGameIsIdentical) {
     const char* fen = "r1bqkb1r/pppp1ppp/2n2n2/4p3/2B1P3/5N2/PPPP1PPP/RNBQK2R w KQkq -";
     uint64_t nodes[2];
