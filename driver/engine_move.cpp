@@ -43,12 +43,7 @@ void playEngineMove(int from, int to, char promo) {
         if (!applyGameMove(game, from, to, letter ? letter : ' ')) return;
         loadGameIntoPosition(game);
         char text[8];
-        text[0] = char('a' + (from & 7));
-        text[1] = char('1' + (from >> 3));
-        text[2] = char('a' + (to & 7));
-        text[3] = char('1' + (to >> 3));
-        text[4] = letter;
-        text[5] = 0;
+        plainMoveText(from, to, letter, text);
         std::printf("%d. ... %s\n", historyPly / 2 + 1, text);
         std::fflush(stdout);
     }

@@ -32,8 +32,7 @@ int checkGameEnd(int mode, int score, int side) {
         return 1;
     }
     if ((mode == 1 && score == -30000) || rootMoveCount == 0) {
-        const int king = side == White ? pos.whiteKingSquare : pos.blackKingSquare;
-        if (isAttacked(king, side ^ 1))
+        if (isAttacked(kingSquareOf(side), side ^ 1))
             announce(side == White ? "0-1 {Black mates}\n" : "1-0 {White mates}\n");
         else
             announce("1/2-1/2 {stalemate}\n");

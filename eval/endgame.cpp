@@ -4,7 +4,7 @@
 
 int evaluateKnightEndgame(int s, int colour) {
     const int enemy = colour ^ 1;
-    const int k = enemy == White ? pos.whiteKingSquare : pos.blackKingSquare;
+    const int k = kingSquareOf(enemy);
     const Bitboard enemyPawns = enemy == White ? pos.whitePawns : pos.blackPawns;
     const FileSet enemyWeak = enemy == White ? pawnInfo.whiteWeakFiles : pawnInfo.blackWeakFiles;
     int v = pieceSquareTable[colour][Knight][s] + KnightTropism[chebyshevDistance(s, k)];
@@ -13,7 +13,7 @@ int evaluateKnightEndgame(int s, int colour) {
 }
 
 int evaluateBishopEndgame(int s, int colour) {
-    const int k = colour == White ? pos.blackKingSquare : pos.whiteKingSquare;
+    const int k = kingSquareOf(colour ^ 1);
     int v = pieceSquareTable[colour][Bishop][s];
     v += 2 * (4 - diagonalDistance(s, k)) + BishopTropism[chebyshevDistance(s, k)];
     return v + blockadeBonus(s, colour);
@@ -36,7 +36,7 @@ int endgamePiecesOf(int colour) {
         v += evaluateRook(firstSquare(bb), colour);
     for (Bitboard bb = white ? pos.whiteQueens : pos.blackQueens; bb; bb &= clearMask[firstSquare(bb)])
         v += evaluateQueenEndgame(firstSquare(bb), colour);
-    v += evaluateKingEndgame(white ? pos.whiteKingSquare : pos.blackKingSquare, colour);
+    v += evaluateKingEndgame(kingSquareOf(colour), colour);
     return v;
 }
 

@@ -55,7 +55,7 @@ int piecesOf(int colour, int ply, EvalTrace* trace) {
         v += evaluateQueen(firstSquare(bb), colour);
     if constexpr (Traced) trace->pieces[colour][Queen] = v;
     total += v;
-    v = evaluateKing(white ? pos.whiteKingSquare : pos.blackKingSquare, colour, ply);
+    v = evaluateKing(kingSquareOf(colour), colour, ply);
     if constexpr (Traced) trace->pieces[colour][King] = v;
     return total + v;
 }

@@ -26,7 +26,6 @@ namespace {
 inline Bitboard pawnsOf(int c) { return c == White ? pos.whitePawns : pos.blackPawns; }
 inline Bitboard knightsOf(int c) { return c == White ? pos.whiteKnights : pos.blackKnights; }
 inline Bitboard rooksOf(int c) { return c == White ? pos.whiteRooks : pos.blackRooks; }
-inline int kingOf(int c) { return c == White ? pos.whiteKingSquare : pos.blackKingSquare; }
 inline FileSet weakFilesOf(int c) { return c == White ? pawnInfo.whiteWeakFiles : pawnInfo.blackWeakFiles; }
 inline FileSet passedFilesOf(int c) { return c == White ? pawnInfo.whitePassedFiles : pawnInfo.blackPassedFiles; }
 
@@ -126,7 +125,7 @@ inline int centreSide(int ply, int colour) {
         if (now & Castled) {
             int kingside = colour == White ? pawnInfo.whiteKingsideShelter : pawnInfo.blackKingsideShelter;
             int queenside = colour == White ? pawnInfo.whiteQueensideShelter : pawnInfo.blackQueensideShelter;
-            bool kingOnQueenside = fileOf(kingOf(colour)) <= 3;
+            bool kingOnQueenside = fileOf(kingSquareOf(colour)) <= 3;
             if (kingside < queenside ? kingOnQueenside : !kingOnQueenside) v -= 25;
         } else if (now == 0) {
             v -= 40;
@@ -136,7 +135,7 @@ inline int centreSide(int ply, int colour) {
 }
 
 int kingDangerOf(int colour) {
-    const int k = kingOf(colour);
+    const int k = kingSquareOf(colour);
     const int flip = colour == White ? 0 : 56;
     const Bitboard p = pawnsOf(colour);
     const Bitboard b = colour == White ? pos.whiteBishops : pos.blackBishops;
@@ -184,7 +183,7 @@ int kingZoneTerm() {
 int evaluateKnight(int s, int colour) {
     const int enemy = colour ^ 1;
     const Bitboard enemyPawns = pawnsOf(enemy);
-    int v = pieceSquareTable[colour][Knight][s] + KnightTropism[chebyshevDistance(s, kingOf(enemy))];
+    int v = pieceSquareTable[colour][Knight][s] + KnightTropism[chebyshevDistance(s, kingSquareOf(enemy))];
     const int outpost = outpostTable[colour][s];
     const Bitboard span = colour == White ? adjacentFilesAhead[s] : adjacentFilesBehind[s];
     if (outpost && !(enemyPawns & span)) {
@@ -200,7 +199,7 @@ int evaluateKnight(int s, int colour) {
 
 int evaluateBishop(int s, int colour) {
     const int enemy = colour ^ 1;
-    const int k = kingOf(enemy);
+    const int k = kingSquareOf(enemy);
     int mobility = diagA8H1Mobility[s][diagA8H1Byte(s)] + diagA1H8Mobility[s][diagA1H8Byte(s)];
     int v = pieceSquareTable[colour][Bishop][s] + 3 * mobility;
     v += 2 * (4 - diagonalDistance(s, k)) + BishopTropism[chebyshevDistance(s, k)];
@@ -211,7 +210,7 @@ int evaluateBishop(int s, int colour) {
 
 int evaluateRook(int s, int colour) {
     const int enemy = colour ^ 1;
-    const int k = kingOf(enemy);
+    const int k = kingSquareOf(enemy);
     const int f = fileOf(s);
     const Bitboard ownPawns = pawnsOf(colour), enemyPawns = pawnsOf(enemy);
     const Bitboard ownRooks = rooksOf(colour);
@@ -241,7 +240,7 @@ int evaluateRook(int s, int colour) {
 
 int evaluateQueen(int s, int colour) {
     const int enemy = colour ^ 1;
-    const int k = kingOf(enemy);
+    const int k = kingSquareOf(enemy);
     int v = pieceSquareTable[colour][Queen][s];
     const int ownDanger = colour == White ? whiteKingDanger : blackKingDanger;
     const int enemyDanger = colour == White ? blackKingDanger : whiteKingDanger;

@@ -16,5 +16,6 @@ bool readRestOfLine(char* buffer, int size);
 int inputPending();
 // Waits for one key (one byte of input) or the end of input.
 void waitForKey();
-// Forget everything buffered (a word put back included) and start reading file descriptor 0 afresh (tests redirect it).
+// Forget everything buffered (a word put back included) and start reading file descriptor 0
+// afresh (tests redirect it).
 void resetInputReader();

@@ -62,6 +62,9 @@ extern GameRecord game;
 // The initial array, a1 first.
 extern const int32_t InitialBoard[64];
 
+// Square of the king of a colour.
+inline int kingSquareOf(int colour) { return colour == White ? pos.whiteKingSquare : pos.blackKingSquare; }
+
 void rebuildPosition();
 void loadGameIntoPosition(GameRecord& g);
 void setStartPosition();

@@ -56,6 +56,13 @@ int promotionType(char c) {
     }
 }
 
+void plainMoveText(int from, int to, char promotionLetter, char* buffer) {
+    putSquare(buffer, from);
+    putSquare(buffer, to);
+    if (promotionLetter != 0 && promotionLetter != ' ') *buffer++ = promotionLetter;
+    *buffer = 0;
+}
+
 void moveToString(Move m, char* buffer) {
     int from = moveFrom(m), to = moveTo(m);
     if (m == Move(-1) || (from == 63 && to == 63)) {

@@ -8,6 +8,9 @@
 void moveToText(FILE* out, Move m);
 // Coordinate text of a move into a buffer of at least 8 characters (same rules as moveToText).
 void moveToString(Move m, char* buffer);
+// The protocol's plain form: from-square, to-square and the promotion letter if any (0 or a
+// space for none), without capture or check marks; buffer of at least 6 characters.
+void plainMoveText(int from, int to, char promotionLetter, char* buffer);
 // The only code that extends a game by one ply. No legality test. Returns false, with a
 // message and the game unchanged, when the game already holds MaxGamePlies - 1 plies, a
 // square is off the board or the from-square is empty. A promotion without a letter n, b, r or q asks for one on the

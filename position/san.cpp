@@ -47,8 +47,8 @@ void listNotationMoves(int ply, int colour, int legalOnly) {
     for (Move* m = moveListStart[ply]; m < moveListStart[ply + 1]; ++m) {
         Move move = *m;
         makeMove(colour, ply, move);
-        int ownKing = colour == White ? pos.whiteKingSquare : pos.blackKingSquare;
-        int otherKing = colour == White ? pos.blackKingSquare : pos.whiteKingSquare;
+        int ownKing = kingSquareOf(colour);
+        int otherKing = kingSquareOf(colour ^ 1);
         bool keep = !(legalOnly && isAttacked(ownKing, colour ^ 1));
         if (keep && isAttacked(otherKing, colour)) move |= MoveGivesCheck;
         unmakeMove(colour, ply, *m);

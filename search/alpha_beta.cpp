@@ -25,7 +25,6 @@ constexpr Bitboard SeventhRankSquares = 0x00FF00000000FF00ull;
 constexpr int Infinity = 30001;
 constexpr int MatedScore = 30000;
 
-inline int ownKingSquare(int side) { return side == White ? pos.whiteKingSquare : pos.blackKingSquare; }
 
 inline void setLineEnd(SearchPly& node, int ply, Move marker, int reason) {
     node.pvLength = ply;
@@ -189,7 +188,7 @@ int alphaBeta(int side, int depth, int ply, int alpha, int beta, int inCheck) {
         node.promotion = movePromotion(move);
         makeMove(side, ply, move);
 
-        if (!inCheck && isAttacked(ownKingSquare(kingOfMover), side ^ 1)) {
+        if (!inCheck && isAttacked(kingSquareOf(kingOfMover), side ^ 1)) {
             unmakeMove(side, ply, move);
             continue;
         }
@@ -201,7 +200,7 @@ int alphaBeta(int side, int depth, int ply, int alpha, int beta, int inCheck) {
             if (ply == 0) firstMoveAlone = 0;
         }
 
-        const int givesCheck = isAttacked(ownKingSquare(side ^ 1), side);
+        const int givesCheck = isAttacked(kingSquareOf(side ^ 1), side);
         if (givesCheck) move |= MoveGivesCheck;
         node.move = int32_t(move);
 

@@ -33,7 +33,6 @@ void sortByValue(Move* list, int32_t* values, int n) {
 
 inline int32_t* valuesOf(Move* p) { return sortValue + (p - moveStack); }
 
-inline int ownKingSquare(int side) { return side == White ? pos.whiteKingSquare : pos.blackKingSquare; }
 
 // Greatest-history non-zero entry from the cursor on; the first one wins a tie.
 Move* bestByHistory(int side, Move* cursor, Move* end) {
@@ -183,7 +182,7 @@ Move selectEvasion(int side, int ply, int index) {
         for (int i = 0; i < n; ++i) {
             Move m = start[i];
             makeMove(side, ply, m);
-            int illegal = isAttacked(ownKingSquare(side), side ^ 1);
+            int illegal = isAttacked(kingSquareOf(side), side ^ 1);
             unmakeMove(side, ply, m);
             if (illegal) continue;
             int to = moveTo(m);

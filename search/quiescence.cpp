@@ -39,7 +39,7 @@ int quiescence(int side, int ply, int alpha, int beta, int inCheck) {
         if (move == 0) return best;
         ++index;
         makeMove(side, ply, move);
-        if (isAttacked(side == White ? pos.whiteKingSquare : pos.blackKingSquare, enemy)) {
+        if (isAttacked(kingSquareOf(side), enemy)) {
             unmakeMove(side, ply, move);
             continue;
         }

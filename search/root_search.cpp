@@ -35,7 +35,6 @@ constexpr int WideningMargin = 200;
 // Game phase of the previous search; -1 before the first one.
 int searchedPhase = -1;
 
-inline int kingSquareOf(int side) { return side == White ? pos.whiteKingSquare : pos.blackKingSquare; }
 
 inline void swapRoot(int a, int b) {
     std::swap(rootMoves[a], rootMoves[b]);

@@ -2,7 +2,6 @@
 
 #include <cstdio>
 
-#include "platform/clock.h"
 #include "position/notation.h"
 #include "search/search_state.h"
 #include "search/time_control.h"
@@ -10,7 +9,7 @@
 namespace {
 
 void printThinkingLine(int depth, int score) {
-    const long elapsed = long(calendarSeconds() - searchStartTime);
+    const long elapsed = elapsedSeconds();
     std::printf("%2d %d %ld %8ld", depth, score, elapsed, long(nodeCount));
     const SearchPly& root = searchStack[0];
     int length = root.pvLength;
