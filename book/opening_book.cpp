@@ -5,3 +5,5 @@ void seedBookRandom(int64_t) {}
 void openBook() {}
 void closeBook() {}
 Move probeBook(int) { return 0; }
+int64_t findBookKey(HashKey) { return -1; }
+void writeBookAnnotation(int64_t, uint32_t) {}
