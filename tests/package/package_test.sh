@@ -100,6 +100,7 @@ warnings=$(groff -ww -man -z "$page" 2>&1)
 [ -z "$warnings" ] || fail "groff warnings:
 $warnings"
 lexgrog "$page" | grep -q 'torvik - ' || fail "the NAME line cannot be read for whatis: $(lexgrog "$page")"
+grep -q "^\.TH TORVIK 6 .* \"Torvik $(field Version)\"" "$page" || fail "the page's title does not show version $(field Version)"
 
 # Rendered without hyphenation, so that every word stays whole.
 text=$(LC_ALL=C.UTF-8 MANWIDTH=80 man --nh --nj -E UTF-8 -l "$page" 2>/dev/null)
