@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <set>
 #include <string>
@@ -325,11 +326,13 @@ TEST(BookInTheEngine, PlaysBookMovesWithoutSearching) {
     std::ofstream(dir + "/Torvik4.ini") << "[OpeningBook]\nTournament=1\n";
     EngineSession session({"xboard"}, dir);
     EXPECT_EQ(session.waitForLine("Bibliothèque d'ouverture"), "Bibliothèque d'ouverture (" + dir + ")");
-    session.send("new\nsd 3\ngo\n");
+    // Pondering on: a book move predicts no reply, so nothing is pondered after it.
+    session.send("new\nhard\nsd 3\ngo\n");
     EXPECT_EQ(nextEngineMove(session, true), "1. ... e2e4");
     session.send("e7e5\n");
     EXPECT_EQ(nextEngineMove(session, true), "2. ... g1f3");
-    session.send("b8c6\n");
+    EXPECT_EQ(session.transcript().find("Je suppose"), std::string::npos);
+    session.send("easy\nb8c6\n");
     nextEngineMove(session, false);
     // A new game: the engine plays Black and answers from the book again.
     session.send("new\ne2e4\n");
@@ -348,6 +351,36 @@ TEST(BookInTheEngine, BookFolderFromTheConfiguration) {
     EXPECT_EQ(session.waitForLine("Bibliothèque d'ouverture"), "Bibliothèque d'ouverture (" + books + ")");
     session.send("go\n");
     EXPECT_EQ(nextEngineMove(session, true), "1. ... d2d4");
+    session.send("quit\n");
+    EXPECT_EQ(session.waitForExit(), 0);
+}
+
+// tests/data/small_book holds the small book for games under the xboard GUI; it must stay
+// what the book lines give (TORVIK_WRITE_FIXTURES=1 writes it again).
+TEST(SmallBookFixture, MatchesItsLines) {
+    std::string keys, records;
+    bookFileBytes(smallOpeningBook(), keys, records);
+    const std::string dir = std::string(TORVIK_TEST_DATA) + "/small_book";
+    if (std::getenv("TORVIK_WRITE_FIXTURES")) writeBook(dir, smallOpeningBook());
+    EXPECT_EQ(readBytes(dir + "/" + BookKeyFileName), keys);
+    EXPECT_EQ(readBytes(dir + "/" + BookStatisticsFileName), records);
+}
+
+// Four searches in a row without a book move give the book up; "new" takes it back.
+TEST(BookInTheEngine, NewGameConsultsTheBookAgain) {
+    const std::string dir = makeTempDir();
+    writeBook(dir, smallOpeningBook());
+    EngineSession session({}, dir);
+    const std::string outOfBook = "setboard rnbqkbnr/pppppppp/8/8/8/P7/1PPPPPPP/RNBQKBNR w KQkq - 0 1\ngo\n";
+    session.send("sd 2\n");
+    for (int i = 0; i < 4; ++i) {
+        session.send(outOfBook);
+        nextEngineMove(session, false);
+    }
+    session.send("setboard rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1\ngo\n");
+    nextEngineMove(session, false);
+    session.send("new\ngo\n");
+    nextEngineMove(session, true);
     session.send("quit\n");
     EXPECT_EQ(session.waitForExit(), 0);
 }
