@@ -6,11 +6,11 @@
 #include <cstring>
 
 #include "book/encyclopedia.h"
-#include "book/epd_problem.h"
 #include "book/position_line.h"
 #include "driver/command_input.h"
 #include "driver/console_commands.h"
 #include "driver/engine_state.h"
+#include "driver/problem_command.h"
 #include "driver/saturate.h"
 #include "platform/input.h"
 #include "position/board.h"

@@ -4,11 +4,11 @@
 #include <cstring>
 #include <string>
 
-#include "book/epd_problem.h"
 #include "book/opening_book.h"
 #include "driver/command_loop.h"
 #include "driver/engine_move.h"
 #include "driver/engine_state.h"
+#include "driver/problem_command.h"
 #include "driver/saturate.h"
 #include "egtb/registry.h"
 #include "platform/clock.h"
@@ -135,11 +135,12 @@ int engineMain(int argc, char** argv) {
     }
 
     seedBookRandom(calendarSeconds());
-    openBook();
+    if (openBook(engine.bookPath, engine.tournamentBook)) engine.bookState = 1;
     commandLoop();
     mainLoop();
 
     releaseTranspositionTable();
     closeBook();
+    engine.bookState = 0;
     return 0;
 }

@@ -1,6 +1,7 @@
 #include "platform/input.h"
 
 #include <poll.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -134,7 +135,32 @@ int inputPending() {
     }
 }
 
-void waitForKey() { nextByte(); }
+void waitForKey() {
+    // Only a person at a terminal can press a key: a pipe or a closed input (a GUI, a script)
+    // is never waited on and never loses a word to the wait.
+    if (!isatty(0)) return;
+    if (hasUnread_ || head_ < tail_) {  // a key typed ahead ends the wait at once
+        if (hasUnread_)
+            hasUnread_ = false;
+        else
+            ++head_;
+        return;
+    }
+    // One key, without waiting for the end of the line and without echo.
+    termios saved;
+    const bool raw = tcgetattr(0, &saved) == 0;
+    if (raw) {
+        termios single = saved;
+        single.c_lflag &= tcflag_t(~(ICANON | ECHO));
+        single.c_cc[VMIN] = 1;
+        single.c_cc[VTIME] = 0;
+        tcsetattr(0, TCSANOW, &single);
+    }
+    char key;
+    while (read(0, &key, 1) < 0 && errno == EINTR) {
+    }
+    if (raw) tcsetattr(0, TCSANOW, &saved);
+}
 
 void resetInputReader() {
     hasUnread_ = false;

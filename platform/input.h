@@ -14,7 +14,8 @@ void unreadToken(const char* word);
 bool readRestOfLine(char* buffer, int size);
 // Non-zero when a word (or the end of input) is waiting: never blocks.
 int inputPending();
-// Waits for one key (one byte of input) or the end of input.
+// At a terminal, waits for one key (a key typed ahead ends the wait at once); on a pipe or a
+// closed input returns at once and consumes nothing.
 void waitForKey();
 // Forget everything buffered (a word put back included) and start reading file descriptor 0
 // afresh (tests redirect it).

@@ -90,18 +90,23 @@ TEST(ProtocolStart, BannerThenArgumentEchoThenChess) {
     EXPECT_EQ(run.output.rfind(Banner + "xboard\nChess\n", 0), 0u) << run.output;
 }
 
+// The book line that a folder without book files gives at start-up.
+std::string noBookLine(const std::string& dir) { return "ERREUR : Bibliothèque d'ouverture (" + dir + ")\n"; }
+
 TEST(ProtocolStart, OtherArgumentsEchoedOrIgnored) {
-    EngineRun one = runEngine("", {"tournoi"}, makeTempDir());
-    EXPECT_EQ(one.output, Banner + "tournoi\n");
-    EngineRun two = runEngine("", {"xboard", "EPD2DIAG.EPD"}, makeTempDir());
-    EXPECT_EQ(two.output, Banner);
+    const std::string dirOne = makeTempDir(), dirTwo = makeTempDir();
+    EngineRun one = runEngine("", {"tournoi"}, dirOne);
+    EXPECT_EQ(one.output, Banner + "tournoi\n" + noBookLine(dirOne));
+    EngineRun two = runEngine("", {"xboard", "EPD2DIAG.EPD"}, dirTwo);
+    EXPECT_EQ(two.output, Banner + noBookLine(dirTwo));
     EXPECT_EQ(two.exitStatus, 0);
 }
 
 TEST(ProtocolStart, EndOfInputEndsTheProcessQuietly) {
-    EngineRun run = runEngine("new\n", {}, makeTempDir());
+    const std::string dir = makeTempDir();
+    EngineRun run = runEngine("new\n", {}, dir);
     EXPECT_EQ(run.exitStatus, 0);
-    EXPECT_EQ(run.output, Banner);
+    EXPECT_EQ(run.output, Banner + noBookLine(dir));
 }
 
 TEST(ProtocolStart, VeryLongWordIsCutAt127Characters) {

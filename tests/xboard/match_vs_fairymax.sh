@@ -44,7 +44,7 @@ if grep -qiE 'illegal move|exited unexpectedly|crash' "$OUT/xboard.err" "$OUT/xb
 fi
 # Every line our engine printed must be one xboard understands or ignores on purpose.
 if grep -E '^[0-9]+ <first *: ' "$OUT/debug.txt" | sed -E 's/^[0-9]+ <first *: //' |
-   grep -vE '^$|^/\*|^xboard$|^Chess$|^Error \(unknown command\) : |^[0-9]+\. (\.\.\. )?[a-h][1-8][a-h][1-8][QRBNqrbn]?$|^ ?[0-9]+ -?[0-9]+ [0-9]+ +[0-9]+( .*)?$|^Je suppose le coup : |^(1-0|0-1|1/2-1/2) \{.*\}$|^resign$' > "$OUT/unknown-lines.txt"; then
+   grep -vE '^$|^/\*|^xboard$|^Chess$|^(ERREUR : )?Biblioth.+que d.ouverture \(.*\)$|^Error \(unknown command\) : |^[0-9]+\. (\.\.\. )?[a-h][1-8][a-h][1-8][QRBNqrbn]?$|^ ?[0-9]+ -?[0-9]+ [0-9]+ +[0-9]+( .*)?$|^Je suppose le coup : |^(1-0|0-1|1/2-1/2) \{.*\}$|^resign$' > "$OUT/unknown-lines.txt"; then
   echo "FAIL: lines xboard could not use:"; head -5 "$OUT/unknown-lines.txt"; fail=1
 fi
 grep -E '^\[(White|Black|Result) ' "$OUT/games.pgn"

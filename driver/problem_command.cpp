@@ -1,0 +1,43 @@
+#include "driver/problem_command.h"
+
+#include <cstdio>
+
+#include "book/epd_problem.h"
+#include "driver/command_input.h"
+#include "driver/engine_move.h"
+#include "driver/engine_state.h"
+#include "eval/pawn_hash.h"
+#include "position/board.h"
+#include "position/setup.h"
+#include "search/move_ordering.h"
+#include "search/transposition.h"
+
+void runProblem() {
+    char fileName[TokenSize] = "EPD2DIAG.epd";
+    int number = 1;
+    if (!engine.epd2diagMode) {
+        std::printf("Nom du fichier fen :");
+        std::fflush(stdout);
+        readCommandToken(fileName);
+        std::printf("Numero du probleme :");
+        std::fflush(stdout);
+        number = 0;  // a word that is no number is refused below
+        readIntegerArgument(number);
+    }
+
+    const ProblemLoad load = loadProblem(fileName, number);
+    if (load == ProblemLoad::BadNumber) return;
+    // At the console the engine then moves from the initial position; the one-shot diagram
+    // mode has nothing to show and does not spend its ten minutes on it.
+    if (load == ProblemLoad::NotLoaded && engine.epd2diagMode) return;
+    gameRestart(game);
+    loadGameIntoPosition(game);
+
+    // The engine plays the side to move, in a search that remembers nothing of earlier ones.
+    gameSetSide(game, game.sideToMove);
+    gameEngineTakesSide(game);
+    clearPawnHash();
+    clearTranspositionTable();
+    clearHistory();
+    playEngineMove(-1, -1, ' ');
+}

@@ -1,0 +1,100 @@
+// The two book files on arbitrary bytes: empty, truncated, sizes that are not whole entries,
+// unsorted keys, records that belong to other keys. The book is opened and probed from a few
+// opening positions, keys and records are looked up and an annotation written.
+// Input: one flag byte (bit 0: tournament play), two bytes giving the length of the key file
+// (little-endian, cut to what is there), then the key file and the statistics file.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+
+#include "book/opening_book.h"
+#include "position/attacks.h"
+#include "position/board.h"
+#include "position/makemove.h"
+#include "position/movegen.h"
+#include "position/notation.h"
+#include "position/setup.h"
+#include "position/signatures.h"
+#include "position/tables.h"
+
+namespace {
+
+std::string dir;
+
+void writeFile(const std::string& name, const uint8_t* data, size_t size) {
+    FILE* f = std::fopen((dir + "/" + name).c_str(), "wb");
+    if (!f) return;
+    if (size) std::fwrite(data, 1, size, f);
+    std::fclose(f);
+}
+
+// The position after moves, with the legal moves of the side to move in the ply-0 list.
+int setUp(const char* const* moves, int count) {
+    gameSetBoard(game, InitialBoard, White);
+    for (int i = 0; i < count; ++i) applyTextMove(game, moves[i]);
+    loadGameIntoPosition(game);
+    const int side = game.sideToMove;
+    moveListStart[0] = moveStack;
+    generateMoves(side, 0);
+    Move* list = moveListStart[0];
+    int legal = 0;
+    for (Move* m = list; m < moveListStart[1]; ++m) {
+        makeMove(side, 0, *m);
+        if (!isAttacked(kingSquareOf(side), side ^ 1)) list[legal++] = *m;
+        unmakeMove(side, 0, *m);
+    }
+    moveListStart[1] = list + legal;
+    return side;
+}
+
+uint32_t load32(const uint8_t* p) {
+    return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    dir = "/tmp/torvik-book-fuzz-" + std::to_string(getpid());
+    mkdir(dir.c_str(), 0755);
+    std::freopen("/dev/null", "w", stdout);  // the book line, once per input
+    initSignatureTables();
+    initAttackTables();
+    initDiagonalIndexTables();
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    if (size < 3) return 0;
+    const int tournament = data[0] & 1;
+    size_t keyBytes = size_t(data[1]) | size_t(data[2]) << 8;
+    data += 3;
+    size -= 3;
+    if (keyBytes > size) keyBytes = size;
+    writeFile(BookKeyFileName, data, keyBytes);
+    writeFile(BookStatisticsFileName, data + keyBytes, size - keyBytes);
+    openBook(dir.c_str(), tournament);
+
+    static const char* const line[] = {"e2e4", "e7e5", "g1f3", "b8c6"};
+    static const char* const other[] = {"d2d4", "d7d5", "c2c4"};
+    for (int n = 0; n <= 4; ++n) {
+        seedBookRandom(n * 977 + int64_t(size));
+        const int side = setUp(line, n);
+        probeBook(side);
+    }
+    for (int n = 1; n <= 3; ++n) probeBook(setUp(other, n));
+
+    // Keys as the file holds them, and records by index.
+    for (size_t i = 0; i + 8 <= keyBytes && i < 64; i += 8) {
+        const int64_t index = findBookKey(HashKey(load32(data + i + 4)) << 32 | load32(data + i));
+        BookRecord r;
+        readBookRecord(index, r);
+        writeBookAnnotation(index, uint32_t(i));
+    }
+    BookRecord r;
+    readBookRecord(int64_t(keyBytes / 8), r);
+    closeBook();
+    return 0;
+}
