@@ -212,6 +212,29 @@ void chooseCopyDistances(const uint8_t* table, size_t size, uint32_t* distances)
     std::sort(distances, distances + BlockDistanceCount);
 }
 
+void writeBlockFileHeader(const std::vector<int64_t>& storedLengths, int lastLength, const uint32_t* distances,
+                          const uint8_t* codeLengths, std::vector<uint8_t>& out) {
+    // Fixed part, block lengths (a whole block written as 0), distances, the code's lengths
+    // from the next byte boundary, then the checksum of all of it.
+    out.assign(BlockHeaderFixedBytes, 0);
+    std::memcpy(&out[0], BlockWriterBanner, BlockBannerBytes);
+    out[70] = BlockTableSizeBits;
+    out[71] = BlockDistanceCount;
+    putBigEndian32(&out[72], static_cast<uint32_t>(storedLengths.size()));
+    putBigEndian32(&out[76], BlockHeaderMagic);
+    BitWriter header(out);
+    for (int64_t length : storedLengths) header.put(static_cast<uint32_t>(length % BlockTableSize), BlockTableSizeBits);
+    header.put(static_cast<uint32_t>(lastLength % BlockTableSize), BlockTableSizeBits);
+    for (int d = 0; d < BlockDistanceCount; ++d) header.put(distances[d], BlockTableSizeBits);
+    header.alignToByte();
+    writeCodeLengths(header, BlockSymbolCount, codeLengths);
+    header.alignToByte();
+    const uint32_t headerBytes = static_cast<uint32_t>(out.size() + 4);
+    putBigEndian32(&out[64], headerBytes);
+    out.resize(headerBytes);
+    putBigEndian32(&out[headerBytes - 4], blockChecksum(out.data(), headerBytes - 4));
+}
+
 bool compressTable(const uint8_t* table, size_t size, std::vector<uint8_t>& out, CompressionSummary* summary) {
     const int64_t blocks = (static_cast<int64_t>(size) + BlockTableSize - 1) / BlockTableSize;
     if (size == 0 || blocks > INT64_C(0xFFFFFFFF)) return false;
@@ -257,28 +280,12 @@ bool compressTable(const uint8_t* table, size_t size, std::vector<uint8_t>& out,
         code = buildCode(counts.data());
     }
 
-    // 3. The header: fixed part, block lengths, distances, the code's lengths, checksum.
-    out.assign(BlockHeaderFixedBytes, 0);
-    std::memcpy(&out[0], BlockWriterBanner, BlockBannerBytes);
-    out[70] = BlockTableSizeBits;
-    out[71] = BlockDistanceCount;
-    putBigEndian32(&out[72], static_cast<uint32_t>(blocks));
-    putBigEndian32(&out[76], BlockHeaderMagic);
+    // 3. The header.
     std::vector<int64_t> stored(static_cast<size_t>(blocks));
-    BitWriter header(out);
-    for (int64_t i = 0; i < blocks; ++i) {
+    for (int64_t i = 0; i < blocks; ++i)
         stored[static_cast<size_t>(i)] = raw[static_cast<size_t>(i)] ? blockLength(i) : codedBytes(tokens[static_cast<size_t>(i)], code);
-        header.put(static_cast<uint32_t>(stored[static_cast<size_t>(i)] % BlockTableSize), BlockTableSizeBits);
-    }
-    header.put(static_cast<uint32_t>(lastLength % BlockTableSize), BlockTableSizeBits);
-    for (uint32_t d : distances) header.put(d, BlockTableSizeBits);
-    header.alignToByte();
-    writeCodeLengths(header, BlockSymbolCount, code.lengths);
-    header.alignToByte();
-    const uint32_t headerBytes = static_cast<uint32_t>(out.size() + 4);
-    putBigEndian32(&out[64], headerBytes);
-    out.resize(headerBytes);
-    putBigEndian32(&out[headerBytes - 4], blockChecksum(out.data(), headerBytes - 4));
+    writeBlockFileHeader(stored, lastLength, distances, code.lengths, out);
+    const int64_t headerBytes = static_cast<int64_t>(out.size());
 
     // 4. The blocks.
     for (int64_t i = 0; i < blocks; ++i) {
