@@ -142,7 +142,7 @@ void putBigEndian32(uint8_t* p, uint32_t value) {
 // Positions in a sample of the table where a run of at least MinimumRun equal bytes at some
 // distance passes; the distances are then picked one by one for the most positions not yet
 // covered, since tablebase rows repeat at board strides that differ from table to table.
-constexpr int MinimumRun = 4;
+constexpr int MinimumRun = 3;
 constexpr int SampleBlocks = 32;
 
 std::vector<uint32_t> candidateDistances() {
