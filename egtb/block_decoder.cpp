@@ -94,9 +94,12 @@ BlockDecoder* readCompressedHeader(std::FILE* file, int& reasonOut) {
     if (blockChecksum(header.get(), headerBytes - 4) != bigEndian32(header.get() + headerBytes - 4))
         return fail(reasonOut, DecoderFileBroken);
 
-    // A table has at least one block, and its length fields must fit in the header.
+    // A table has at least one block; its length fields must fit in the header, and every block
+    // takes at least a byte of the file (so a wild count cannot claim gigabytes either).
     const size_t streamBytes = headerBytes - BlockHeaderFixedBytes - 4;
-    if (blocks == 0 || (uint64_t{blocks} + 1 + BlockDistanceCount) * sizeBits > uint64_t{streamBytes} * 8)
+    const int64_t dataBytes = rest - (int64_t{headerBytes} - BlockHeaderFixedBytes);
+    if (blocks == 0 || (uint64_t{blocks} + 1 + BlockDistanceCount) * sizeBits > uint64_t{streamBytes} * 8 ||
+        blocks > dataBytes)
         return fail(reasonOut, DecoderFileBroken);
 
     // 4. The decoder state.
@@ -130,7 +133,7 @@ BlockDecoder* readCompressedHeader(std::FILE* file, int& reasonOut) {
         return fail(reasonOut, DecoderFileBroken);
 
     // The blocks must all be there: a truncated file is broken now rather than at a cache miss.
-    if (rest - (int64_t{headerBytes} - BlockHeaderFixedBytes) < offset - headerBytes)
+    if (dataBytes < offset - headerBytes)
         return fail(reasonOut, DecoderFileBroken);
     return decoder.release();
 }

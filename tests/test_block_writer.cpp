@@ -6,6 +6,7 @@
 #include <random>
 #include <string>
 
+#include "egtb/block_checksum.h"
 #include "egtb/block_decoder.h"
 #include "egtb/block_writer.h"
 #include "support/compressed_table.h"
@@ -139,6 +140,22 @@ TEST(BlockWriter, DamagedHeadersAreRefused) {
         if (damage.offset == 67) file[64] = file[65] = file[66] = 0;
         file[damage.offset] = damage.value;
         EXPECT_EQ(decodeCompressedBytes(file).reason, damage.reason);
+    }
+
+    // Sound checksums over wrong block counts: none; four thousand million one-bit blocks (to be
+    // refused before anything is allocated for them); more than the header has fields for.
+    struct Count {
+        uint8_t sizeBits;
+        uint32_t blocks;
+    };
+    for (const Count& count : {Count{13, 0}, Count{0, 0xFFFFFFFFu}, Count{13, 1000}}) {
+        SCOPED_TRACE(count.blocks);
+        std::vector<uint8_t> file = good;
+        file[70] = count.sizeBits;
+        for (int i = 0; i < 4; ++i) file[72 + i] = static_cast<uint8_t>(count.blocks >> (24 - 8 * i));
+        const uint32_t sum = blockChecksum(file.data(), headerBytes - 4);
+        for (int i = 0; i < 4; ++i) file[headerBytes - 4 + i] = static_cast<uint8_t>(sum >> (24 - 8 * i));
+        EXPECT_EQ(decodeCompressedBytes(file).reason, DecoderFileBroken);
     }
 
     // Short files: no fixed part; a header longer than the file; blocks missing at the end.
