@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <string>
 #include <vector>
 
@@ -111,12 +112,16 @@ void measure(const char* name, const std::vector<uint8_t>& table) {
     const int blocks = static_cast<int>(summary.blocks);
     const int rounds = std::max(1, 20000 / blocks);
     int failures = 0;
+    // Processor time as well as wall time: on a shared machine the first is the steadier.
     const auto t1 = std::chrono::steady_clock::now();
+    const std::clock_t c1 = std::clock();
     for (int r = 0; r < rounds; ++r)
         for (int b = 0; b < blocks; ++b) failures += readCompressedBlock(decoder, file, b, out) != 0;
+    const double cpuMicros = 1e6 * static_cast<double>(std::clock() - c1) / CLOCKS_PER_SEC;
     const double micros = std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - t1).count();
-    std::printf("%-22s %.2f us per block read and decoded (%d reads, %d failed)\n", name,
-                micros / (static_cast<double>(rounds) * blocks), rounds * blocks, failures);
+    const double reads = static_cast<double>(rounds) * blocks;
+    std::printf("%-22s %.2f us processor, %.2f us wall per block read and decoded (%d reads, %d failed)\n", name,
+                cpuMicros / reads, micros / reads, rounds * blocks, failures);
     releaseDecoder(decoder);
     std::fclose(file);
 }

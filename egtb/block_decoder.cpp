@@ -187,11 +187,12 @@ bool decodeBlock(const BlockDecoder& decoder, const uint8_t* input, int stored, 
         if (distance == 0 || distance > static_cast<uint32_t>(written)) return false;
         // A copy running past the block's end is cut there.
         const int count = static_cast<int>(length < expected - written ? length : expected - written);
-        const uint8_t* from = out + written - distance;
-        if (distance >= static_cast<uint32_t>(count)) {
-            std::memcpy(out + written, from, static_cast<size_t>(count));
-        } else {
-            for (int i = 0; i < count; ++i) out[written + i] = from[i];  // overlapping: byte by byte
+        // An overlapping copy repeats the last `distance` bytes: copied in pieces that never
+        // overlap, each twice as far back as the one before.
+        uint8_t* to = out + written;
+        for (int done = 0, span = static_cast<int>(distance); done < count; done += span, span += span) {
+            const int piece = span < count - done ? span : count - done;
+            std::memcpy(to + done, to + done - span, static_cast<size_t>(piece));
         }
         written += count;
     }
