@@ -75,9 +75,11 @@ std::vector<uint8_t> krkBlackToMove(const char* oracle) {
 std::vector<uint8_t> syntheticTable(size_t size) {
     std::vector<uint8_t> table(size);
     for (size_t i = 0; i < size; ++i) {
-        const int a = static_cast<int>(i / 4096 % 64), b = static_cast<int>(i / 64 % 64), c = static_cast<int>(i % 64);
+        const int a = static_cast<int>(i / 4096 % 64), b = static_cast<int>(i / 64 % 64),
+                  c = static_cast<int>(i % 64);
         const int d = static_cast<int>(i / 262144 % 64);
-        table[i] = static_cast<uint8_t>(a == b || b == c ? 0 : (std::abs(a % 8 - c % 8) + std::abs(b / 8 - d / 8) + (c ^ d) % 3) % 9);
+        table[i] = static_cast<uint8_t>(
+            a == b || b == c ? 0 : (std::abs(a % 8 - c % 8) + std::abs(b / 8 - d / 8) + (c ^ d) % 3) % 9);
     }
     return table;
 }
@@ -88,10 +90,12 @@ void measure(const char* name, const std::vector<uint8_t>& table) {
     const auto t0 = std::chrono::steady_clock::now();
     compressTable(table.data(), table.size(), packed, &summary);
     const double packSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-    std::printf("%-22s %9zu -> %8zu bytes  %6.2f:1  (%lld blocks, %lld raw, header %lld bytes, %.2f s to write)\n",
-                name, table.size(), packed.size(), static_cast<double>(table.size()) / static_cast<double>(packed.size()),
-                static_cast<long long>(summary.blocks), static_cast<long long>(summary.rawBlocks),
-                static_cast<long long>(summary.headerBytes), packSeconds);
+    std::printf(
+        "%-22s %9zu -> %8zu bytes  %6.2f:1  (%lld blocks, %lld raw, header %lld bytes, %.2f s to write)\n",
+        name, table.size(), packed.size(),
+        static_cast<double>(table.size()) / static_cast<double>(packed.size()),
+        static_cast<long long>(summary.blocks), static_cast<long long>(summary.rawBlocks),
+        static_cast<long long>(summary.headerBytes), packSeconds);
     std::printf("%-22s distances:", "");
     for (uint32_t d : summary.distances) std::printf(" %u", d);
     std::printf("\n");
@@ -118,10 +122,11 @@ void measure(const char* name, const std::vector<uint8_t>& table) {
     for (int r = 0; r < rounds; ++r)
         for (int b = 0; b < blocks; ++b) failures += readCompressedBlock(decoder, file, b, out) != 0;
     const double cpuMicros = 1e6 * static_cast<double>(std::clock() - c1) / CLOCKS_PER_SEC;
-    const double micros = std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - t1).count();
+    const double micros =
+        std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - t1).count();
     const double reads = static_cast<double>(rounds) * blocks;
-    std::printf("%-22s %.2f us processor, %.2f us wall per block read and decoded (%d reads, %d failed)\n", name,
-                cpuMicros / reads, micros / reads, rounds * blocks, failures);
+    std::printf("%-22s %.2f us processor, %.2f us wall per block read and decoded (%d reads, %d failed)\n",
+                name, cpuMicros / reads, micros / reads, rounds * blocks, failures);
     releaseDecoder(decoder);
     std::fclose(file);
 }

@@ -8,7 +8,7 @@
 #include <cstring>
 
 class BitReader {
-public:
+   public:
     BitReader(const uint8_t* data, size_t size) : data_(data), size_(size) {}
 
     // Makes at least 56 bits available.
@@ -47,10 +47,10 @@ public:
     uint64_t consumedBits() const { return uint64_t{next_} * 8 - static_cast<uint64_t>(count_); }
     bool overran() const { return consumedBits() > uint64_t{size_} * 8; }
 
-private:
+   private:
     const uint8_t* data_;
     size_t size_;
-    size_t next_ = 0;  // next byte to load
+    size_t next_ = 0;    // next byte to load
     uint64_t bits_ = 0;  // left-aligned
     int count_ = 0;
 };

@@ -5,7 +5,7 @@
 #include <vector>
 
 class BitWriter {
-public:
+   public:
     explicit BitWriter(std::vector<uint8_t>& out) : out_(out) {}
 
     // The low n bits of value (n <= 32).
@@ -23,7 +23,7 @@ public:
         if (count_ != 0) put(0, 8 - count_);
     }
 
-private:
+   private:
     std::vector<uint8_t>& out_;
     uint64_t pending_ = 0;
     int count_ = 0;

@@ -69,14 +69,16 @@ BlockDecoder* fail(int& reasonOut, int reason) {
 BlockDecoder* readCompressedHeader(std::FILE* file, int& reasonOut) {
     // 1. The fixed part.
     uint8_t fixed[BlockHeaderFixedBytes];
-    if (!file || std::fread(fixed, 1, sizeof fixed, file) != sizeof fixed) return fail(reasonOut, DecoderReadError);
+    if (!file || std::fread(fixed, 1, sizeof fixed, file) != sizeof fixed)
+        return fail(reasonOut, DecoderReadError);
     if (!bannerLooksRight(fixed)) return fail(reasonOut, DecoderReadError);
 
     // 2. Header length, block size and the two fixed values.
     const uint32_t headerBytes = bigEndian32(fixed + 64);
     const int sizeBits = fixed[70];
     const uint32_t blocks = bigEndian32(fixed + 72);
-    if (headerBytes < BlockMinimumHeaderBytes || sizeBits > BlockMaximumSizeBits) return fail(reasonOut, DecoderFileBroken);
+    if (headerBytes < BlockMinimumHeaderBytes || sizeBits > BlockMaximumSizeBits)
+        return fail(reasonOut, DecoderFileBroken);
     if (fixed[71] != BlockDistanceCount || bigEndian32(fixed + 76) != BlockHeaderMagic)
         return fail(reasonOut, DecoderFileBroken);
 
@@ -133,8 +135,7 @@ BlockDecoder* readCompressedHeader(std::FILE* file, int& reasonOut) {
         return fail(reasonOut, DecoderFileBroken);
 
     // The blocks must all be there: a truncated file is broken now rather than at a cache miss.
-    if (dataBytes < offset - headerBytes)
-        return fail(reasonOut, DecoderFileBroken);
+    if (dataBytes < offset - headerBytes) return fail(reasonOut, DecoderFileBroken);
     return decoder.release();
 }
 
@@ -217,7 +218,8 @@ int readCompressedBlock(const BlockDecoder* decoder, std::FILE* file, int block,
 
     // 3. The stored bytes.
     if (fseeko(file, decoder->starts[block], SEEK_SET) != 0) return 1;
-    if (std::fread(workArea->input, 1, static_cast<size_t>(stored), file) != static_cast<size_t>(stored)) return 1;
+    if (std::fread(workArea->input, 1, static_cast<size_t>(stored), file) != static_cast<size_t>(stored))
+        return 1;
 
     // 4. A block as long as its output is stored raw; 5. otherwise it is coded.
     if (stored == expected) {

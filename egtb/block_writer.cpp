@@ -44,7 +44,7 @@ SymbolCosts costsOfCode(const uint8_t* lengths) {
 
 // The cheapest sequence of literals and copies for one block under the given costs.
 class BlockParser {
-public:
+   public:
     explicit BlockParser(const uint32_t* distances) : distances_(distances) {}
 
     void parse(const uint8_t* data, int size, const SymbolCosts& costs, std::vector<Token>& tokens) {
@@ -54,7 +54,9 @@ public:
             run[size] = 0;
             const int distance = static_cast<int>(distances_[d]);
             for (int i = size - 1; i >= 0; --i)
-                run[i] = i >= distance && data[i] == data[i - distance] ? static_cast<uint16_t>(run[i + 1] + 1) : 0;
+                run[i] = i >= distance && data[i] == data[i - distance]
+                             ? static_cast<uint16_t>(run[i + 1] + 1)
+                             : 0;
         }
         cost_[0] = 0;
         for (int i = 1; i <= size; ++i) cost_[i] = UINT32_MAX;
@@ -73,7 +75,8 @@ public:
                 for (int slot = BlockShortLengthSlots; slot < BlockLengthSlots; ++slot) {
                     const int64_t base = copyLengthBase(slot);
                     if (base > longest) break;
-                    const int length = static_cast<int>(std::min<int64_t>(base + (int64_t{1} << copyExtraBits(slot)) - 1, longest));
+                    const int length = static_cast<int>(
+                        std::min<int64_t>(base + (int64_t{1} << copyExtraBits(slot)) - 1, longest));
                     const int symbol = blockCopySymbol(d, slot);
                     relax(i, length, here + costs.of[symbol] + copyExtraBits(slot) * BitCost, symbol,
                           static_cast<uint16_t>(length - base));
@@ -85,7 +88,7 @@ public:
         std::reverse(tokens.begin(), tokens.end());
     }
 
-private:
+   private:
     void relax(int from, int length, uint32_t cost, int symbol, uint16_t extra) {
         const int to = from + length;
         if (cost < cost_[to]) {
@@ -166,7 +169,8 @@ void chooseCopyDistances(const uint8_t* table, size_t size, uint32_t* distances)
     for (int64_t k = 0; k < sampled; ++k) {
         const int64_t block = k * blocks / sampled;
         const uint8_t* data = table + block * BlockTableSize;
-        const int length = static_cast<int>(std::min<int64_t>(BlockTableSize, static_cast<int64_t>(size) - block * BlockTableSize));
+        const int length = static_cast<int>(
+            std::min<int64_t>(BlockTableSize, static_cast<int64_t>(size) - block * BlockTableSize));
         for (size_t c = 0; c < candidates.size(); ++c) {
             const int d = static_cast<int>(candidates[c]);
             for (int i = d; i < length;) {
@@ -203,8 +207,8 @@ void chooseCopyDistances(const uint8_t* table, size_t size, uint32_t* distances)
         for (size_t w = 0; w < words; ++w) covered[w] |= cover[best][w];
     }
     // Too little repetition to tell: the short distances and the board strides.
-    static const uint32_t fallback[] = {1,  2,  3,  4,  5,   6,   7,   8,   9,    10,   12,   16,
-                                        24, 32, 48, 56, 60,  62,  63,  64,  128,  512,  1024, 4096};
+    static const uint32_t fallback[] = {1,  2,  3,  4,  5,  6,  7,  8,  9,   10,  12,   16,
+                                        24, 32, 48, 56, 60, 62, 63, 64, 128, 512, 1024, 4096};
     for (uint32_t d : fallback) {
         if (chosen == BlockDistanceCount) break;
         if (std::find(distances, distances + chosen, d) == distances + chosen) distances[chosen++] = d;
@@ -212,8 +216,8 @@ void chooseCopyDistances(const uint8_t* table, size_t size, uint32_t* distances)
     std::sort(distances, distances + BlockDistanceCount);
 }
 
-void writeBlockFileHeader(const std::vector<int64_t>& storedLengths, int lastLength, const uint32_t* distances,
-                          const uint8_t* codeLengths, std::vector<uint8_t>& out) {
+void writeBlockFileHeader(const std::vector<int64_t>& storedLengths, int lastLength,
+                          const uint32_t* distances, const uint8_t* codeLengths, std::vector<uint8_t>& out) {
     // Fixed part, block lengths (a whole block written as 0), distances, the code's lengths
     // from the next byte boundary, then the checksum of all of it.
     out.assign(BlockHeaderFixedBytes, 0);
@@ -223,7 +227,8 @@ void writeBlockFileHeader(const std::vector<int64_t>& storedLengths, int lastLen
     putBigEndian32(&out[72], static_cast<uint32_t>(storedLengths.size()));
     putBigEndian32(&out[76], BlockHeaderMagic);
     BitWriter header(out);
-    for (int64_t length : storedLengths) header.put(static_cast<uint32_t>(length % BlockTableSize), BlockTableSizeBits);
+    for (int64_t length : storedLengths)
+        header.put(static_cast<uint32_t>(length % BlockTableSize), BlockTableSizeBits);
     header.put(static_cast<uint32_t>(lastLength % BlockTableSize), BlockTableSizeBits);
     for (int d = 0; d < BlockDistanceCount; ++d) header.put(distances[d], BlockTableSizeBits);
     header.alignToByte();
@@ -235,7 +240,8 @@ void writeBlockFileHeader(const std::vector<int64_t>& storedLengths, int lastLen
     putBigEndian32(&out[headerBytes - 4], blockChecksum(out.data(), headerBytes - 4));
 }
 
-bool compressTable(const uint8_t* table, size_t size, std::vector<uint8_t>& out, CompressionSummary* summary) {
+bool compressTable(const uint8_t* table, size_t size, std::vector<uint8_t>& out,
+                   CompressionSummary* summary) {
     const int64_t blocks = (static_cast<int64_t>(size) + BlockTableSize - 1) / BlockTableSize;
     if (size == 0 || blocks > INT64_C(0xFFFFFFFF)) return false;
     const int lastLength = static_cast<int>(static_cast<int64_t>(size) - (blocks - 1) * BlockTableSize);
@@ -271,7 +277,8 @@ bool compressTable(const uint8_t* table, size_t size, std::vector<uint8_t>& out,
     for (bool changed = true; changed;) {
         changed = false;
         for (int64_t i = 0; i < blocks; ++i)
-            if (!raw[static_cast<size_t>(i)] && codedBytes(tokens[static_cast<size_t>(i)], code) >= blockLength(i))
+            if (!raw[static_cast<size_t>(i)] &&
+                codedBytes(tokens[static_cast<size_t>(i)], code) >= blockLength(i))
                 raw[static_cast<size_t>(i)] = changed = true;
         if (!changed) break;
         std::fill(counts.begin(), counts.end(), 0);
@@ -283,7 +290,8 @@ bool compressTable(const uint8_t* table, size_t size, std::vector<uint8_t>& out,
     // 3. The header.
     std::vector<int64_t> stored(static_cast<size_t>(blocks));
     for (int64_t i = 0; i < blocks; ++i)
-        stored[static_cast<size_t>(i)] = raw[static_cast<size_t>(i)] ? blockLength(i) : codedBytes(tokens[static_cast<size_t>(i)], code);
+        stored[static_cast<size_t>(i)] =
+            raw[static_cast<size_t>(i)] ? blockLength(i) : codedBytes(tokens[static_cast<size_t>(i)], code);
     writeBlockFileHeader(stored, lastLength, distances, code.lengths, out);
     const int64_t headerBytes = static_cast<int64_t>(out.size());
 
@@ -302,7 +310,8 @@ bool compressTable(const uint8_t* table, size_t size, std::vector<uint8_t>& out,
             bits.put(t.extra, symbolExtraBits(t.symbol));
         }
         bits.alignToByte();
-        out.resize(start + static_cast<size_t>(stored[static_cast<size_t>(i)]), 0);  // a block of no bits takes one byte
+        out.resize(start + static_cast<size_t>(stored[static_cast<size_t>(i)]),
+                   0);  // a block of no bits takes one byte
     }
     if (summary) {
         summary->blocks = blocks;

@@ -25,8 +25,8 @@ bool compressTable(const uint8_t* table, size_t size, std::vector<uint8_t>& out,
 
 // The header of a compressed file with these stored block lengths (a stored length of 8192 is
 // a whole block), last block's length, distances and block code; out is replaced by it.
-void writeBlockFileHeader(const std::vector<int64_t>& storedLengths, int lastLength, const uint32_t* distances,
-                          const uint8_t* codeLengths, std::vector<uint8_t>& out);
+void writeBlockFileHeader(const std::vector<int64_t>& storedLengths, int lastLength,
+                          const uint32_t* distances, const uint8_t* codeLengths, std::vector<uint8_t>& out);
 
 // The 24 copy distances compressTable uses for this table, in increasing order.
 void chooseCopyDistances(const uint8_t* table, size_t size, uint32_t* distances);

@@ -96,8 +96,7 @@ bool readCodeLengths(BitReader& in, int n, uint8_t* lengths) {
         }
         const int b = repeatCode.decode(in);
         if (b < 0) return false;
-        const int64_t repeats =
-            b < 32 ? b + 2 : (int64_t{1} << (b - 32)) + in.take(b - 32) + 33;
+        const int64_t repeats = b < 32 ? b + 2 : (int64_t{1} << (b - 32)) + in.take(b - 32) + 33;
         // 4. A repetition past the last length.
         if (repeats > n - i) return false;
         std::fill(lengths + i, lengths + i + repeats, static_cast<uint8_t>(a - 32));

@@ -7,8 +7,8 @@ namespace {
 
 struct Item {
     uint64_t weight;
-    int leaf;          // symbol, or -1 for a package
-    int left, right;   // the two items of a package
+    int leaf;         // symbol, or -1 for a package
+    int left, right;  // the two items of a package
 };
 
 }  // namespace
@@ -39,7 +39,8 @@ void limitedCodeLengths(const uint64_t* weights, int count, int limit, uint8_t* 
         std::vector<int> packages;
         for (size_t j = 0; j + 1 < level.size(); j += 2) {
             packages.push_back(static_cast<int>(items.size()));
-            items.push_back({items[level[j]].weight + items[level[j + 1]].weight, -1, level[j], level[j + 1]});
+            items.push_back(
+                {items[level[j]].weight + items[level[j + 1]].weight, -1, level[j], level[j + 1]});
         }
         std::vector<int> merged;
         merged.reserve(leaves.size() + packages.size());

@@ -10,7 +10,7 @@
 
 template <int FirstBits, int Symbols>
 class PrefixDecoder {
-public:
+   public:
     static constexpr int NoSymbol = -1;
 
     // False when the lengths describe no usable code (see CodeShape); an empty code builds but
@@ -80,7 +80,7 @@ public:
         }
     }
 
-private:
+   private:
     static constexpr uint32_t Invalid = 0xFFFFFFFFu;
     static constexpr uint32_t NodeFlag = 0x80000000u;
     static constexpr int32_t LeafFlag = 0x40000000;

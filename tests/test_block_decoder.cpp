@@ -31,7 +31,8 @@ std::vector<uint8_t> nineBitCode() {
 std::vector<uint8_t> oneBlockFile(const std::vector<uint8_t>& codeLengths, const std::vector<uint8_t>& block,
                                   int expected, const Distances& distances = Distances()) {
     std::vector<uint8_t> file;
-    writeBlockFileHeader({static_cast<int64_t>(block.size())}, expected, distances.d, codeLengths.data(), file);
+    writeBlockFileHeader({static_cast<int64_t>(block.size())}, expected, distances.d, codeLengths.data(),
+                         file);
     file.insert(file.end(), block.begin(), block.end());
     return file;
 }
@@ -61,12 +62,13 @@ TEST(BlockDecoder, CodeShapes) {
         CodeShape shape;
     };
     const Case cases[] = {
-        {{0, 0, 0}, CodeShape::Empty},          {{0, 1, 0}, CodeShape::Single},
-        {{0, 2, 0}, CodeShape::Broken},         {{1, 1}, CodeShape::Complete},
-        {{1, 2, 2}, CodeShape::Complete},       {{2, 2, 2}, CodeShape::Broken},  // incomplete
-        {{1, 1, 1}, CodeShape::Broken},         {{1, 32}, CodeShape::Broken},    // over-full, too long
+        {{0, 0, 0}, CodeShape::Empty},    {{0, 1, 0}, CodeShape::Single},
+        {{0, 2, 0}, CodeShape::Broken},   {{1, 1}, CodeShape::Complete},
+        {{1, 2, 2}, CodeShape::Complete}, {{2, 2, 2}, CodeShape::Broken},  // incomplete
+        {{1, 1, 1}, CodeShape::Broken},   {{1, 32}, CodeShape::Broken},    // over-full, too long
     };
-    for (const Case& c : cases) EXPECT_EQ(codeShape(c.lengths.data(), static_cast<int>(c.lengths.size())), c.shape);
+    for (const Case& c : cases)
+        EXPECT_EQ(codeShape(c.lengths.data(), static_cast<int>(c.lengths.size())), c.shape);
 }
 
 TEST(BlockDecoder, CodeLengthDescriptionsComeBack) {
@@ -81,7 +83,8 @@ TEST(BlockDecoder, CodeLengthDescriptionsComeBack) {
     runs[1023] = 1;
     cases.push_back(runs);
     std::vector<uint8_t> small(100);  // few lengths: plain numbers and zero runs
-    for (int i = 0; i < 100; ++i) small[static_cast<size_t>(i)] = i % 7 == 0 ? static_cast<uint8_t>(i % 32) : 0;
+    for (int i = 0; i < 100; ++i)
+        small[static_cast<size_t>(i)] = i % 7 == 0 ? static_cast<uint8_t>(i % 32) : 0;
     cases.push_back(small);
     for (const std::vector<uint8_t>& lengths : cases) {
         std::vector<uint8_t> bytes;
@@ -101,11 +104,10 @@ TEST(BlockDecoder, BrokenCodeLengthDescriptions) {
     // 128 lengths: A holds only symbol 35 (repeat the length 3), B only symbol 31 (33
     // repeats), each read with no bit: 198 lengths are six repeats, 200 pass the end.
     const std::vector<std::pair<uint32_t, int>> repeats = {
-        {0, 1},  {0, 1},  {1, 5},                                      // not empty; width 1
-        {0, 1},  {15, 4}, {0, 1}, {15, 4}, {0, 1}, {2, 4}, {1, 1},     // A: 0..34 none, 35
-        {0, 1},  {15, 4}, {0, 1}, {15, 4}, {0, 1}, {15, 4}, {0, 1}, {10, 4},
-        {1, 1},                                                        // B: 31
-        {0, 1},  {15, 4}, {0, 1}, {15, 4}};
+        {0, 1}, {0, 1},  {1, 5},                                                     // not empty; width 1
+        {0, 1}, {15, 4}, {0, 1}, {15, 4}, {0, 1}, {2, 4},  {1, 1},                   // A: 0..34 none, 35
+        {0, 1}, {15, 4}, {0, 1}, {15, 4}, {0, 1}, {15, 4}, {0, 1}, {10, 4}, {1, 1},  // B: 31
+        {0, 1}, {15, 4}, {0, 1}, {15, 4}};
     struct Case {
         const char* what;
         std::vector<std::pair<uint32_t, int>> fields;  // (value, bits)
@@ -183,9 +185,11 @@ TEST(BlockDecoder, MalformedBlocksFail) {
         std::vector<uint8_t> file;
     };
     const Case cases[] = {
-        {"a copy before the block's start", oneBlockFile(code, nineBitBlock({{'a'}, {blockCopySymbol(2, 0)}}), 10)},
+        {"a copy before the block's start",
+         oneBlockFile(code, nineBitBlock({{'a'}, {blockCopySymbol(2, 0)}}), 10)},
         {"a copy at the first byte", oneBlockFile(code, nineBitBlock({{blockCopySymbol(0, 3)}}), 10)},
-        {"a copy from distance 0", oneBlockFile(code, nineBitBlock({{'a'}, {blockCopySymbol(3, 0)}}), 10, zeroDistance)},
+        {"a copy from distance 0",
+         oneBlockFile(code, nineBitBlock({{'a'}, {blockCopySymbol(3, 0)}}), 10, zeroDistance)},
         {"a code running past its bytes", oneBlockFile(code, nineBitBlock({{'a'}, {'b'}, {'c'}}), 8192)},
         {"extra bits running past its bytes",
          oneBlockFile(code, nineBitBlock({{'a'}, {blockCopySymbol(0, 31)}}), 4000)},

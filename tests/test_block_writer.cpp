@@ -18,7 +18,8 @@ namespace {
 std::vector<uint8_t> boardLikeTable(size_t size) {
     std::vector<uint8_t> table(size);
     for (size_t i = 0; i < size; ++i) {
-        const int a = static_cast<int>(i / 4096 % 64), b = static_cast<int>(i / 64 % 64), c = static_cast<int>(i % 64);
+        const int a = static_cast<int>(i / 4096 % 64), b = static_cast<int>(i / 64 % 64),
+                  c = static_cast<int>(i % 64);
         if (a == b || b == c || a == c) {
             table[i] = 0x80;
             continue;
@@ -60,10 +61,18 @@ TEST(BlockWriter, TablesOfEverySizeComeBackExactly) {
         int64_t blocks;
     };
     const Case cases[] = {
-        {"board", 1, 1},         {"board", 100, 1},       {"board", 8191, 1},       {"board", 8192, 1},
-        {"board", 8193, 2},      {"board", 3 * 8192, 3},  {"board", 5 * 8192 + 1234, 6},
-        {"random", 100, 1},      {"random", 2 * 8192, 2}, {"random", 2 * 8192 + 7, 3},
-        {"zeros", 8192, 1},      {"zeros", 4 * 8192 + 3, 5},
+        {"board", 1, 1},
+        {"board", 100, 1},
+        {"board", 8191, 1},
+        {"board", 8192, 1},
+        {"board", 8193, 2},
+        {"board", 3 * 8192, 3},
+        {"board", 5 * 8192 + 1234, 6},
+        {"random", 100, 1},
+        {"random", 2 * 8192, 2},
+        {"random", 2 * 8192 + 7, 3},
+        {"zeros", 8192, 1},
+        {"zeros", 4 * 8192 + 3, 5},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.kind) + " " + std::to_string(c.size));
@@ -129,7 +138,8 @@ TEST(BlockWriter, DamagedHeadersAreRefused) {
         {"banner not printable", 5, 0x07, DecoderReadError},
         {"banner without CR LF", 62, ' ', DecoderReadError},
     };
-    const uint32_t headerBytes = uint32_t{good[64]} << 24 | uint32_t{good[65]} << 16 | uint32_t{good[66]} << 8 | good[67];
+    const uint32_t headerBytes =
+        uint32_t{good[64]} << 24 | uint32_t{good[65]} << 16 | uint32_t{good[66]} << 8 | good[67];
     for (Damage damage : damages) {
         SCOPED_TRACE(damage.what);
         std::vector<uint8_t> file = good;

@@ -12,7 +12,8 @@ bool readWholeFile(const char* path, std::vector<uint8_t>& bytes) {
     if (!file) return false;
     uint8_t buffer[1 << 16];
     size_t got;
-    while ((got = std::fread(buffer, 1, sizeof buffer, file)) > 0) bytes.insert(bytes.end(), buffer, buffer + got);
+    while ((got = std::fread(buffer, 1, sizeof buffer, file)) > 0)
+        bytes.insert(bytes.end(), buffer, buffer + got);
     const bool good = !std::ferror(file);
     std::fclose(file);
     return good;
@@ -42,8 +43,9 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "torvik-emd: cannot write %s\n", argv[2]);
         return 1;
     }
-    std::printf("%s: %zu bytes -> %zu bytes (%.2f:1), %lld blocks, %lld stored raw, header %lld bytes\n", argv[2],
-                table.size(), packed.size(), static_cast<double>(table.size()) / static_cast<double>(packed.size()),
+    std::printf("%s: %zu bytes -> %zu bytes (%.2f:1), %lld blocks, %lld stored raw, header %lld bytes\n",
+                argv[2], table.size(), packed.size(),
+                static_cast<double>(table.size()) / static_cast<double>(packed.size()),
                 static_cast<long long>(summary.blocks), static_cast<long long>(summary.rawBlocks),
                 static_cast<long long>(summary.headerBytes));
     std::printf("distances:");

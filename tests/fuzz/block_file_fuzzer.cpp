@@ -15,7 +15,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         const int64_t blockSize = decoderBlockSize(decoder);
         const int64_t blocks = (decodedLength(decoder) + blockSize - 1) / blockSize;
         static uint8_t out[8192];
-        for (int64_t i = 0; workArea && i < blocks; ++i) readCompressedBlock(decoder, file, static_cast<int>(i), out);
+        for (int64_t i = 0; workArea && i < blocks; ++i)
+            readCompressedBlock(decoder, file, static_cast<int>(i), out);
         releaseDecoder(decoder);
     }
     std::fclose(file);

@@ -10,8 +10,8 @@
 std::FILE* fileWithBytes(const std::vector<uint8_t>& bytes);
 
 struct DecodedTable {
-    int reason = 0;           // header failure reason; 0 when the header was read
-    int failedBlock = -1;     // first block that failed to decode, -1 when none
+    int reason = 0;        // header failure reason; 0 when the header was read
+    int failedBlock = -1;  // first block that failed to decode, -1 when none
     std::vector<uint8_t> bytes;
 };
 
