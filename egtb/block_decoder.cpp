@@ -116,7 +116,7 @@ BlockDecoder* readCompressedHeader(std::FILE* file, int& reasonOut) {
     BitReader in(header.get() + BlockHeaderFixedBytes, streamBytes);
     const int64_t blockSize = int64_t{1} << sizeBits;
     int64_t offset = headerBytes;
-    for (uint32_t i = 0; i <= blocks; ++i) {
+    for (uint64_t i = 0; i <= blocks; ++i) {
         const uint32_t field = in.take(sizeBits);
         const int length = field == 0 ? static_cast<int>(blockSize) : static_cast<int>(field);
         if (i == blocks) {
