@@ -8,16 +8,20 @@
 #include "book/encyclopedia.h"
 #include "book/epd_problem.h"
 #include "book/position_line.h"
-#include "driver/command_input.h"
+#include "platform/command_tokens.h"
 #include "driver/console_commands.h"
 #include "driver/engine_state.h"
-#include "driver/saturate.h"
+#include "driver/speed_test.h"
+#include "platform/saturate.h"
 #include "platform/input.h"
 #include "position/board.h"
 #include "position/movegen.h"
 #include "position/notation.h"
 #include "position/perft.h"
 #include "position/setup.h"
+#include "search/search_limits.h"
+#include "search/time_control.h"
+#include "search/root_state.h"
 #include "search/transposition.h"
 
 namespace {
@@ -31,40 +35,41 @@ bool is(const char* token, const char* keyword) { return std::strcmp(token, keyw
 
 void newGame(bool touchBook) {
     setStartPosition();
-    if (touchBook && engine.bookState != 0) engine.bookState = 1;
+    forgetLastMate();
+    if (touchBook && searchLimits.bookState != 0) searchLimits.bookState = 1;
     gameSetBoard(game, InitialBoard, White);
     loadGameIntoPosition(game);
 }
 
 void level() {
-    readIntegerArgument(engine.movesPerControl);
+    readIntegerArgument(gameClock.movesPerControl);
     char base[TokenSize];
     readCommandToken(base);
     // Only the minutes of a minutes:seconds base count.
     long long minutes = std::strtoll(base, nullptr, 10);
     if (minutes > 1000000000LL) minutes = 1000000000LL;  // keeps the product below overflow
     if (minutes < -1000000000LL) minutes = -1000000000LL;
-    engine.baseTime = saturateToInt(minutes * 5820 / 100);
-    if (engine.movesPerControl == 0) {
-        engine.suddenDeath = 1;
-        engine.controlMoves = 0;
-        engine.controlTime = 0;
+    gameClock.baseTime = saturateToInt(minutes * 5820 / 100);
+    if (gameClock.movesPerControl == 0) {
+        gameClock.suddenDeath = 1;
+        gameClock.controlMoves = 0;
+        gameClock.controlTime = 0;
     } else {
-        engine.suddenDeath = 0;
-        engine.controlMoves = engine.movesPerControl;
-        engine.controlTime = engine.baseTime;
+        gameClock.suddenDeath = 0;
+        gameClock.controlMoves = gameClock.movesPerControl;
+        gameClock.controlTime = gameClock.baseTime;
     }
-    engine.levelMoves = engine.movesPerControl;
-    readIntegerArgument(engine.incrementTime);
-    engine.movesToGo = engine.movesPerControl;
-    engine.remainingTime = engine.baseTime;
-    if (engine.suddenDeath) engine.movesPerControl = 1000;
-    engine.fixedTimeMode = 0;
-    if (engine.incrementTime == 0)
-        engine.timePerMove = saturateToInt(((long long)engine.baseTime - (long long)engine.timeMargin * engine.movesPerControl) /
-                                      engine.movesPerControl);
+    gameClock.levelMoves = gameClock.movesPerControl;
+    readIntegerArgument(gameClock.incrementTime);
+    gameClock.movesToGo = gameClock.movesPerControl;
+    gameClock.remainingTime = gameClock.baseTime;
+    if (gameClock.suddenDeath) gameClock.movesPerControl = 1000;
+    gameClock.fixedTimeMode = 0;
+    if (gameClock.incrementTime == 0)
+        gameClock.timePerMove = saturateToInt(((long long)gameClock.baseTime - (long long)gameClock.timeMargin * gameClock.movesPerControl) /
+                                      gameClock.movesPerControl);
     else
-        engine.timePerMove = saturateToInt((long long)engine.incrementTime - engine.timeMargin);
+        gameClock.timePerMove = saturateToInt((long long)gameClock.incrementTime - gameClock.timeMargin);
 }
 
 // A move of the opponent. Returns true when the engine is now to move.
@@ -160,7 +165,7 @@ void commandLoop() {
             buildEncyclopedia(file);
         } else if (is(token, "xboard")) {
         } else if (is(token, "fritz")) {
-            engine.fritzMode = 1;
+            interfaceStyle.fritzMode = 1;
         } else if (is(token, "result")) {
             // The result comment ends with "}".
             do readCommandToken(token);
@@ -169,9 +174,9 @@ void commandLoop() {
         } else if (is(token, "ponder")) {
             readCommandToken(token);
         } else if (is(token, "easy")) {
-            engine.ponderEnabled = 0;
+            searchLimits.ponderEnabled = 0;
         } else if (is(token, "hard")) {
-            engine.ponderEnabled = 1;
+            searchLimits.ponderEnabled = 1;
         } else if (is(token, "quit")) {
             engine.quitRequested = 1;
             endProcess();
@@ -202,12 +207,12 @@ void commandLoop() {
         } else if (is(token, "level")) {
             level();
         } else if (is(token, "sd")) {
-            readIntegerArgument(engine.maxDepth);
-            engine.fixedMoveTime = 10000;
-            engine.fixedTimeMode = 1;
+            readIntegerArgument(searchLimits.maxDepth);
+            gameClock.fixedMoveTime = 10000;
+            gameClock.fixedTimeMode = 1;
         } else if (is(token, "time")) {
             int hundredths = 0;
-            if (readIntegerArgument(hundredths)) engine.remainingTime = hundredths / 100;
+            if (readIntegerArgument(hundredths)) gameClock.remainingTime = hundredths / 100;
         } else if (is(token, "draw") || is(token, "adjourn")) {
             unknownCommand(token);
         } else if (std::strlen(token) >= 4 && std::isdigit(static_cast<unsigned char>(token[3]))) {

@@ -5,7 +5,8 @@
 #include "eval/evaluate.h"
 #include "position/attacks.h"
 #include "position/board.h"
-#include "search/root_search.h"
+#include "position/scores.h"
+#include "search/root_state.h"
 
 namespace {
 
@@ -27,11 +28,11 @@ int drawRuleCheck() {
 }
 
 int checkGameEnd(int mode, int score, int side) {
-    if (score == 29999) {
+    if (score == JustMatedScore) {
         announce(side == White ? "1-0 {White mates}\n" : "0-1 {Black mates}\n");
         return 1;
     }
-    if ((mode == 1 && score == -30000) || rootMoveCount == 0) {
+    if ((mode == 1 && score == -MateScore) || rootMoveCount == 0) {
         if (isAttacked(kingSquareOf(side), side ^ 1))
             announce(side == White ? "0-1 {Black mates}\n" : "1-0 {White mates}\n");
         else

@@ -2,7 +2,7 @@
 #pragma once
 
 // mode 1 after an engine move, 0 from the root before a search; score of the engine's side
-// (29999: it has just mated); side = the engine's colour. Prints at most one result line.
+// (JustMatedScore: it has just mated); side = the engine's colour. Prints at most one result line.
 // Always returns 1.
 int checkGameEnd(int mode, int score, int side);
 // 1 when more than 100 plies have passed since the last irreversible move; the number of

@@ -88,14 +88,7 @@ int evaluateWith(int side, int alpha, int beta, int ply, EvalTrace* trace) {
     }
 
     // 3. Extra minor pieces against equal (or nearly equal) heavy pieces.
-    whiteCounts = {popCount(whitePawns), popCount(pos.whiteKnights), popCount(pos.whiteBishops),
-                   popCount(pos.whiteRooks), popCount(pos.whiteQueens)};
-    blackCounts = {popCount(blackPawns), popCount(pos.blackKnights), popCount(pos.blackBishops),
-                   popCount(pos.blackRooks), popCount(pos.blackQueens)};
-    whiteMinors = whiteCounts.knights + whiteCounts.bishops;
-    blackMinors = blackCounts.knights + blackCounts.bishops;
-    whiteMajors = whiteCounts.rooks + 2 * whiteCounts.queens;
-    blackMajors = blackCounts.rooks + 2 * blackCounts.queens;
+    countPieces();
     if (whiteMinors != blackMinors) {
         const int majorGap = absolute(whiteMajors - blackMajors);
         const int minorGap = absolute(whiteMinors - blackMinors);

@@ -3,6 +3,8 @@
 
 #include <cstdint>
 
+#include "position/tables.h"
+
 enum GamePhase : int { PhaseOpening = 0, PhaseMiddlegame = 1, PhaseEndgame = 2 };
 
 // Root preparation before every search; returns the root piece-square sum.
@@ -34,6 +36,19 @@ struct PieceCounts {
 };
 extern PieceCounts whiteCounts, blackCounts;
 extern int whiteMinors, blackMinors, whiteMajors, blackMajors;
+// Fills the counts and the minor (knight, bishop) and major (rook 1, queen 2) sums above from
+// the current Position: the root preparation and every full evaluation.
+inline void countPieces() {
+    const Position& p = pos;
+    whiteCounts = {popCount(p.whitePawns), popCount(p.whiteKnights), popCount(p.whiteBishops),
+                   popCount(p.whiteRooks), popCount(p.whiteQueens)};
+    blackCounts = {popCount(p.blackPawns), popCount(p.blackKnights), popCount(p.blackBishops),
+                   popCount(p.blackRooks), popCount(p.blackQueens)};
+    whiteMinors = whiteCounts.knights + whiteCounts.bishops;
+    blackMinors = blackCounts.knights + blackCounts.bishops;
+    whiteMajors = whiteCounts.rooks + 2 * whiteCounts.queens;
+    blackMajors = blackCounts.rooks + 2 * blackCounts.queens;
+}
 extern bool whiteCannotWin, blackCannotWin, sameColouredBishops;
 
 // Piece-weight-indexed weight of an outside passed pawn.

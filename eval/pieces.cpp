@@ -2,6 +2,7 @@
 #include "eval/pieces.h"
 
 #include "eval/evaluate.h"
+#include "position/attacks.h"
 
 const int KnightTropism[8] = {15, 14, 10, 4, -1, -7, -9, -10};
 const int BishopTropism[8] = {15, 14, 10, 4, -1, -7, -9, -10};
@@ -28,16 +29,6 @@ inline Bitboard knightsOf(int c) { return c == White ? pos.whiteKnights : pos.bl
 inline Bitboard rooksOf(int c) { return c == White ? pos.whiteRooks : pos.blackRooks; }
 inline FileSet weakFilesOf(int c) { return c == White ? pawnInfo.whiteWeakFiles : pawnInfo.blackWeakFiles; }
 inline FileSet passedFilesOf(int c) { return c == White ? pawnInfo.whitePassedFiles : pawnInfo.blackPassedFiles; }
-
-// All pieces of both colours attacking z directly.
-inline Bitboard attackersOf(int z) {
-    Bitboard a = knightAttacks[z] & (pos.whiteKnights | pos.blackKnights);
-    a |= kingAttacks[z] & (squareMask[pos.whiteKingSquare] | squareMask[pos.blackKingSquare]);
-    a |= (pawnSourceWhite[z] & pos.whitePawns) | (pawnSourceBlack[z] & pos.blackPawns);
-    if (bishopRays[z] & pos.bishopsQueens) a |= bishopAttacksFrom(z) & pos.bishopsQueens;
-    if (rookRays[z] & pos.rooksQueens) a |= rookAttacksFrom(z) & pos.rooksQueens;
-    return a;
-}
 
 // Pawns and bishops around the king, counted as cover.
 int whiteShelterCount(int k) {

@@ -1,6 +1,7 @@
 // Root preparation: phase, piece counts and the piece-square tables of this search.
 #include "eval/evaluate.h"
 #include "eval/pawn_hash.h"
+#include "eval/pieces.h"
 #include "position/tables.h"
 
 GamePhase gamePhase = PhaseOpening;
@@ -102,18 +103,11 @@ constexpr int32_t BaseOutpost[64] = {
     0, 0, 0, 0, 0, 0, 0, 0,
 };
 
-inline int chebyshev(int a, int b) {
-    int df = fileOf(a) - fileOf(b), dr = rankOf(a) - rankOf(b);
-    if (df < 0) df = -df;
-    if (dr < 0) dr = -dr;
-    return df > dr ? df : dr;
-}
-
 // Outposts next to the enemy king are worth more.
 void raiseOutpostsNear(int32_t table[64], int enemyKing) {
     for (int s = 0; s < 64; ++s) {
         if (!table[s]) continue;
-        int d = chebyshev(s, enemyKing);
+        int d = chebyshevDistance(s, enemyKing);
         if (d == 1) table[s] += 2;
         else if (d == 2) table[s] += 1;
     }
@@ -149,20 +143,11 @@ int sumPieceSquares() {
 
 int prepareEvaluation() {
     // 1. Counts.
-    whiteCounts = {popCount(pos.whitePawns), popCount(pos.whiteKnights), popCount(pos.whiteBishops),
-                   popCount(pos.whiteRooks), popCount(pos.whiteQueens)};
-    blackCounts = {popCount(pos.blackPawns), popCount(pos.blackKnights), popCount(pos.blackBishops),
-                   popCount(pos.blackRooks), popCount(pos.blackQueens)};
-    whitePawnCount = whiteCounts.pawns;
-    blackPawnCount = blackCounts.pawns;
+    countPieces();
+    // The board's incremental pawn counts and piece weights, recounted from the sets.
+    recountPieceWeights();
 
-    // 2. Weights, root balance, minor and major counts.
-    whiteMinors = whiteCounts.knights + whiteCounts.bishops;
-    blackMinors = blackCounts.knights + blackCounts.bishops;
-    whiteMajors = whiteCounts.rooks + 2 * whiteCounts.queens;
-    blackMajors = blackCounts.rooks + 2 * blackCounts.queens;
-    whitePieceWeight = 5 * whiteMajors + 3 * whiteMinors;
-    blackPieceWeight = 5 * blackMajors + 3 * blackMinors;
+    // 2. Root balance.
     materialBalance = 100 * (whitePieceWeight - blackPieceWeight + whitePawnCount - blackPawnCount);
 
     // 3. Phase.

@@ -5,6 +5,21 @@
 
 int isAttacked(int s, int by);
 
+// Every piece of either colour attacking square directly (a missing king attacks nothing): the
+// exchange evaluation and the king-zone count. The sliders' lookups only run when a slider
+// stands on a line through the square.
+inline Bitboard attackersOf(int square) {
+    const Position& p = pos;
+    Bitboard kings = 0;
+    if (unsigned(p.whiteKingSquare) < 64) kings |= squareMask[p.whiteKingSquare];
+    if (unsigned(p.blackKingSquare) < 64) kings |= squareMask[p.blackKingSquare];
+    Bitboard a = (knightAttacks[square] & (p.whiteKnights | p.blackKnights)) | (kingAttacks[square] & kings) |
+                 (pawnSourceWhite[square] & p.whitePawns) | (pawnSourceBlack[square] & p.blackPawns);
+    if (bishopRays[square] & p.bishopsQueens) a |= bishopAttacksFrom(square) & p.bishopsQueens;
+    if (rookRays[square] & p.rooksQueens) a |= rookAttacksFrom(square) & p.rooksQueens;
+    return a;
+}
+
 // The same test for a colour known when compiling, inline for the hot loops. Leapers first;
 // the sliders' rotated lookups only run when a slider stands on a line through the square.
 template <int By>

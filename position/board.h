@@ -50,7 +50,7 @@ struct GameRecord {
 extern Position pos;
 extern int whiteMaterial, blackMaterial;
 extern int whitePawnCount, blackPawnCount;
-extern int whitePieceWeight, blackPieceWeight;
+extern int whitePieceWeight, blackPieceWeight;  // knight and bishop 3, rook 5, queen 10
 extern int rootSide, rootOpponent;
 extern PlyState plyState[MaxPly];
 extern int historyPly;
@@ -66,5 +66,8 @@ extern const int32_t InitialBoard[64];
 inline int kingSquareOf(int colour) { return colour == White ? pos.whiteKingSquare : pos.blackKingSquare; }
 
 void rebuildPosition();
+// Pawn counts and piece weights from the piece sets; make and unmake keep them up to date from
+// there (the evaluation's root preparation calls it).
+void recountPieceWeights();
 void loadGameIntoPosition(GameRecord& g);
 void setStartPosition();

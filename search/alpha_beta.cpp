@@ -2,16 +2,18 @@
 
 #include <bit>
 
-#include "driver/engine_state.h"
 #include "egtb/probe.h"
 #include "platform/input.h"
 #include "position/attacks.h"
 #include "position/makemove.h"
 #include "position/movegen.h"
+#include "position/scores.h"
+#include "search/margins.h"
 #include "search/move_ordering.h"
 #include "search/quiescence.h"
-#include "search/root_search.h"
+#include "search/root_state.h"
 #include "search/search_command.h"
+#include "search/search_limits.h"
 #include "search/search_output.h"
 #include "search/search_state.h"
 #include "search/time_control.h"
@@ -21,9 +23,6 @@ namespace {
 
 // Ranks 2 and 7: a pawn arriving there is one step from promoting.
 constexpr Bitboard SeventhRankSquares = 0x00FF00000000FF00ull;
-
-constexpr int Infinity = 30001;
-constexpr int MatedScore = 30000;
 
 
 inline void setLineEnd(SearchPly& node, int ply, Move marker, int reason) {
@@ -63,8 +62,8 @@ int alphaBeta(int side, int depth, int ply, int alpha, int beta, int inCheck) {
         return 0;
     }
 
-    if (engine.tablebasePieces != 0 && ply > 0 &&
-        (ply == 1 || (uint32_t(searchStack[ply - 1].move) & 0x1F8000u) != 0) &&
+    if (searchLimits.tablebasePieces != 0 && ply > 0 &&
+        (ply == 1 || (uint32_t(searchStack[ply - 1].move) & MoveCaptureOrPromotion) != 0) &&
         std::popcount(pos.whitePieces | pos.blackPieces) <= 5) {
         int score = 0;
         if (probeTablebase(score, side)) {
@@ -79,7 +78,7 @@ int alphaBeta(int side, int depth, int ply, int alpha, int beta, int inCheck) {
     int mateThreat = 0;
     int probeResult = ProbeMiss;
     node.hashMove = 0;
-    if (engine.hashEnabled && ply > 0) {
+    if (searchLimits.hashEnabled && ply > 0) {
         int score = 0;
         Move tableMove = 0;
         probeResult = probeTable(side, score, beta, tableMove, depth, ply, mateThreat);
@@ -108,8 +107,9 @@ int alphaBeta(int side, int depth, int ply, int alpha, int beta, int inCheck) {
     const int pawns = std::popcount(side == White ? pos.whitePawns : pos.blackPawns);
     const int nonPawn = ownMaterial - 100 * pawns;
     if (probeResult != ProbeNullUseless && !mateThreat && ply > 0 && node.afterNull == 0 && !inCheck &&
-        !(nonPawn <= 500 && depth >= 64) && balance > beta - 150) {
-        const int reduction = (depth > 48 && nonPawn > 800) ? engine.nullMoveR * 8 + 16 : engine.nullMoveR * 8 + 8;
+        !(nonPawn <= NullMoveEndgameMaterial && depth >= NullMoveEndgameDepth) && balance > beta - NullMoveMargin) {
+        const int reduction = nullMoveReduction(searchLimits.nullMoveR) +
+                              (depth > NullMoveDeepDepth && nonPawn > NullMoveDeepMaterial ? OnePly : 0);
         const int nullDepth = depth - reduction;
         const HashKey savedKey = pos.hashKey;
         const uint32_t savedPawns = pos.pawnKey;
@@ -140,19 +140,19 @@ int alphaBeta(int side, int depth, int ply, int alpha, int beta, int inCheck) {
             storeTable(side, entryAlpha, beta, nullScore, 0, depth, ply, mateThreat);
             return nullScore;
         }
-        if (nullScore < -29900) mateThreat = 1;
+        if (nullScore < -MateThreatBound) mateThreat = 1;
     }
 
-    if (ply > 0 && !inCheck && !mateThreat && depth > 16 && alpha + 1 != beta && node.hashMove == 0) {
+    if (ply > 0 && !inCheck && !mateThreat && depth > IidMinDepth && alpha + 1 != beta && node.hashMove == 0) {
         const int savedFollowPv = followPv;
-        alphaBeta(side, depth - 16, ply, alpha, beta, 0);
+        alphaBeta(side, depth - IidReduction, ply, alpha, beta, 0);
         followPv = savedFollowPv;
         if (stopSearch) return 0;
         node.hashMove = node.pv[ply];
     }
 
     node.phase = inCheck ? PickEvasions : (ply == 0 ? PickRoot : PickTableMove);
-    int best = -Infinity;
+    int best = -ScoreInfinity;
     int legal = 0;
     int index = 0;
     Move bestMove = 0;
@@ -209,28 +209,28 @@ int alphaBeta(int side, int depth, int ply, int alpha, int beta, int inCheck) {
             const SearchPly& parent = searchStack[ply - 1];
             if (parent.captureWeight != 0 && parent.captureWeight == node.captureWeight &&
                 target == moveTo(Move(parent.move)) && !(parent.extFlags & RecaptureExtension)) {
-                extension += 6;
+                extension += RecaptureExtensionDepth;
                 node.extFlags |= RecaptureExtension;
             }
         }
         if (movePiece(move) == Pawn && (bitOf(target) & SeventhRankSquares)) {
-            extension += 6;
+            extension += SeventhRankExtensionDepth;
             node.extFlags |= SeventhRankExtension;
         }
         if (inCheck && ply <= iterationDepth + 4 && selectEvasion(side, ply, 1) == 0) {
-            extension += 6;
+            extension += SingleReplyExtensionDepth;
             node.extFlags |= SingleReplyExtension;
         }
-        if (mateThreat) extension += 6;
+        if (mateThreat) extension += MateThreatExtensionDepth;
         if (givesCheck) {
-            extension += 8;
+            extension += CheckExtensionDepth;
             child.extFlags |= InCheckFlag;
         } else {
             child.extFlags &= ~InCheckFlag;
         }
         if (ply > 2 * iterationDepth) extension /= 2;
-        if (extension > 8) extension = 8;
-        const int newDepth = depth + extension - 8;
+        if (extension > MaxExtension) extension = MaxExtension;
+        const int newDepth = depth + extension - OnePly;
 
         int score;
         if (legal == 1) {
@@ -280,16 +280,16 @@ int alphaBeta(int side, int depth, int ply, int alpha, int beta, int inCheck) {
         }
     }
 
-    if (best != -Infinity && legal > 0) updateKillersHistory(side, cutOff, best, ply, depth, bestMove);
+    if (best != -ScoreInfinity && legal > 0) updateKillersHistory(side, cutOff, best, ply, depth, bestMove);
 
-    if (engine.hashEnabled && legal > 0 && ply > 0)
+    if (searchLimits.hashEnabled && legal > 0 && ply > 0)
         storeTable(side, entryAlpha, beta, best, cutOff ? bestMove : node.pv[ply], depth, ply, mateThreat);
 
     if (legal == 0) {
         node.pvLength = ply;
         if (inCheck) {
             node.exitReason = ExitNone;
-            return ply - MatedScore;
+            return ply - MateScore;
         }
         node.exitReason = ExitStalemate;
         return 0;

@@ -4,6 +4,7 @@
 
 #include "position/attacks.h"
 #include "position/makemove.h"
+#include "position/scores.h"
 #include "position/tables.h"
 #include "search/exchange.h"
 #include "search/search_state.h"
@@ -89,7 +90,7 @@ Move selectMove(int side, int ply, int index) {
                 int32_t v;
                 if (m == hashMove) {
                     start[i] = 0;
-                    v = -30001;
+                    v = -ScoreInfinity;
                 } else {
                     v = ExchangeValue[moveCaptured(m)] - ExchangeValue[movePiece(m)];
                     if (v < 1) v = staticExchange(moveFrom(m), moveTo(m), side);
@@ -212,7 +213,7 @@ void updateKillersHistory(int side, int cutOff, int best, int ply, int depth, Mo
     // The null move (-1) and an empty line leave nothing to learn.
     if (move == 0 || move == Move(-1)) return;
     Move m = move & MoveBits;
-    if ((m & (63u << 15)) == 0) {
+    if ((m & MoveCaptureOrPromotion) == 0) {
         if (m == sp.killer1) {
             ++sp.killer1Count;
         } else if (m == sp.killer2) {

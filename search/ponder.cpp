@@ -2,10 +2,10 @@
 
 #include <cstdio>
 
-#include "driver/engine_state.h"
 #include "position/board.h"
 #include "position/notation.h"
 #include "search/root_search.h"
+#include "search/search_limits.h"
 #include "search/search_state.h"
 
 Move predictedMove;
@@ -28,7 +28,7 @@ bool ponderPredictionAvailable() {
 
 int ponder(Move* opponentMove, Move* engineMove) {
     savedGame = game;
-    int savedMaxDepth = engine.maxDepth;
+    int savedMaxDepth = searchLimits.maxDepth;
     ponderHit = 0;
     pondering = 0;
     ponderReply = 0;
@@ -41,7 +41,7 @@ int ponder(Move* opponentMove, Move* engineMove) {
     std::printf("\n");
     std::fflush(stdout);
 
-    engine.maxDepth = 64;
+    searchLimits.maxDepth = 64;
     if (applyGameMove(game, moveFrom(predictedMove), moveTo(predictedMove),
                       PieceLetters[movePromotion(predictedMove)])) {
         loadGameIntoPosition(game);
@@ -52,7 +52,7 @@ int ponder(Move* opponentMove, Move* engineMove) {
         *opponentMove = ponderReply;
     }
 
-    engine.maxDepth = savedMaxDepth;
+    searchLimits.maxDepth = savedMaxDepth;
     game = savedGame;
     loadGameIntoPosition(game);
     return ponderHit;

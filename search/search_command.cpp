@@ -4,9 +4,8 @@
 #include <cstdio>
 #include <cstring>
 
-#include "driver/command_input.h"
-#include "driver/engine_state.h"
-#include "driver/saturate.h"
+#include "platform/command_tokens.h"
+#include "platform/saturate.h"
 #include "position/board.h"
 #include "position/notation.h"
 #include "search/ponder.h"
@@ -61,14 +60,13 @@ void handleSearchCommand() {
         stopSearch = 1;
     } else if (is(w, "continue") || is(w, ".") || is(w, "horloge")) {
     } else if (is(w, "quit")) {
-        engine.quitRequested = 1;
         endProcess();
     } else if (is(w, "tr")) {
-        if (readIntegerArgument(value)) engine.remainingTime = value;
+        if (readIntegerArgument(value)) gameClock.remainingTime = value;
     } else if (is(w, "trm")) {
-        if (readIntegerArgument(value)) engine.remainingTime = saturateToInt(value * 60LL);
+        if (readIntegerArgument(value)) gameClock.remainingTime = saturateToInt(value * 60LL);
     } else if (is(w, "time")) {
-        if (readIntegerArgument(value)) engine.remainingTime = value / 100;
+        if (readIntegerArgument(value)) gameClock.remainingTime = value / 100;
     } else if (looksLikeMove(w)) {
         opponentMoveDuringSearch(w);
     } else {

@@ -1,8 +1,28 @@
 // Time controls: the time allowed per move, the clock test during a search, the clock charge
-// after a move and the "temps" dialogue.
+// after a move.
 #pragma once
 
 #include <cstdint>
+
+// The clock settings and what is left of them, in whole seconds. Written by the driver's clock
+// commands ("level", "time", "temps", ...); charged by chargeMoveTime after each engine move.
+struct GameClock {
+    int fixedTimeMode;    // each move gets fixedMoveTime
+    int fixedMoveTime;
+    int remainingTime;
+    int movesPerControl;
+    int baseTime;
+    int suddenDeath;
+    int controlMoves;     // moves and seconds of the following periods
+    int controlTime;
+    int levelMoves;
+    int incrementTime;
+    int movesToGo;
+    int timePerMove;      // the "level" share, kept for show
+    int timeMargin;
+};
+
+extern GameClock gameClock;  // written by the driver; the search charges moves to it
 
 // Calendar second at which the current search started (whole seconds).
 extern int64_t searchStartTime;
@@ -22,5 +42,3 @@ void allocateTime();
 int timeUp(int atRootMove);
 // Charges an engine move that took the given seconds to the clock (period ends, increment).
 void chargeMoveTime(int seconds);
-// The time-control dialogue of "temps".
-void timeControlMenu();

@@ -5,7 +5,9 @@
 #include "driver/engine_state.h"
 #include "platform/clock.h"
 #include "position/board.h"
+#include "position/notation.h"
 #include "search/search_state.h"
+#include "driver/console_commands.h"
 #include "search/time_control.h"
 #include "support/capture_output.h"
 #include "support/fixtures.h"
@@ -19,19 +21,19 @@ struct ClockSettings {
 
 void applySettings(const ClockSettings& s) {
     resetEngineState();
-    engine.suddenDeath = s.suddenDeath;
-    engine.movesPerControl = s.movesPerControl;
-    engine.baseTime = s.baseTime;
-    engine.controlMoves = s.controlMoves;
-    engine.controlTime = s.controlTime;
-    engine.levelMoves = s.levelMoves;
-    engine.movesToGo = s.movesToGo;
-    engine.remainingTime = s.remainingTime;
-    engine.incrementTime = s.incrementTime;
-    engine.timeMargin = s.timeMargin;
-    engine.fixedTimeMode = s.fixedTimeMode;
-    engine.fixedMoveTime = s.fixedMoveTime;
-    engine.fritzMode = s.fritzMode;
+    gameClock.suddenDeath = s.suddenDeath;
+    gameClock.movesPerControl = s.movesPerControl;
+    gameClock.baseTime = s.baseTime;
+    gameClock.controlMoves = s.controlMoves;
+    gameClock.controlTime = s.controlTime;
+    gameClock.levelMoves = s.levelMoves;
+    gameClock.movesToGo = s.movesToGo;
+    gameClock.remainingTime = s.remainingTime;
+    gameClock.incrementTime = s.incrementTime;
+    gameClock.timeMargin = s.timeMargin;
+    gameClock.fixedTimeMode = s.fixedTimeMode;
+    gameClock.fixedMoveTime = s.fixedMoveTime;
+    interfaceStyle.fritzMode = s.fritzMode;
 }
 
 TEST(AllocateTime, LimitsForEachKindOfControl) {
@@ -70,7 +72,7 @@ TEST(AllocateTime, LimitsForEachKindOfControl) {
         allocateTime();
         EXPECT_EQ(timeLimit, c.timeLimit);
         EXPECT_EQ(absoluteTimeLimit, c.absoluteTimeLimit);
-        EXPECT_EQ(engine.remainingTime, c.remainingAfter);
+        EXPECT_EQ(gameClock.remainingTime, c.remainingAfter);
     }
     historyPly = 0;
 }
@@ -125,7 +127,7 @@ TEST(TimeUp, DecisionTable) {
         SCOPED_TRACE(c.what);
         timeLimit = 10;
         absoluteTimeLimit = c.absolute;
-        engine.fixedTimeMode = c.fixed;
+        gameClock.fixedTimeMode = c.fixed;
         pondering = c.ponder;
         iterationDepth = c.depth;
         rootScore = c.score;
@@ -157,11 +159,11 @@ TEST(ChargeMoveTime, PeriodsAndIncrements) {
         SCOPED_TRACE(c.what);
         applySettings(c.before);
         chargeMoveTime(c.seconds);
-        EXPECT_EQ(engine.movesToGo, c.movesToGo);
-        EXPECT_EQ(engine.remainingTime, c.remainingTime);
-        EXPECT_EQ(engine.movesPerControl, c.movesPerControl);
-        EXPECT_EQ(engine.baseTime, c.baseTime);
-        EXPECT_EQ(engine.levelMoves, c.levelMoves);
+        EXPECT_EQ(gameClock.movesToGo, c.movesToGo);
+        EXPECT_EQ(gameClock.remainingTime, c.remainingTime);
+        EXPECT_EQ(gameClock.movesPerControl, c.movesPerControl);
+        EXPECT_EQ(gameClock.baseTime, c.baseTime);
+        EXPECT_EQ(gameClock.levelMoves, c.levelMoves);
     }
 }
 
@@ -207,25 +209,25 @@ TEST(TimeControlMenu, Dialogue) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.input);
         resetEngineState();
-        engine.baseTime = 100;
-        engine.controlMoves = 9;
-        engine.controlTime = 99;
-        engine.incrementTime = 4;
-        engine.movesToGo = 7;
+        gameClock.baseTime = 100;
+        gameClock.controlMoves = 9;
+        gameClock.controlTime = 99;
+        gameClock.incrementTime = 4;
+        gameClock.movesToGo = 7;
         feedStandardInput(c.input);
         StdoutCapture capture;
         timeControlMenu();
         EXPECT_EQ(capture.text(), std::string(Menu) + c.prompts);
-        EXPECT_EQ(engine.movesPerControl, c.movesPerControl);
-        EXPECT_EQ(engine.baseTime, c.baseTime);
-        EXPECT_EQ(engine.controlMoves, c.controlMoves);
-        EXPECT_EQ(engine.controlTime, c.controlTime);
-        EXPECT_EQ(engine.suddenDeath, c.suddenDeath);
-        EXPECT_EQ(engine.incrementTime, c.incrementTime);
-        EXPECT_EQ(engine.timeMargin, c.timeMargin);
-        EXPECT_EQ(engine.movesToGo, c.movesToGo);
-        EXPECT_EQ(engine.remainingTime, c.remainingTime);
-        EXPECT_EQ(engine.fixedTimeMode, c.fixedTimeMode);
+        EXPECT_EQ(gameClock.movesPerControl, c.movesPerControl);
+        EXPECT_EQ(gameClock.baseTime, c.baseTime);
+        EXPECT_EQ(gameClock.controlMoves, c.controlMoves);
+        EXPECT_EQ(gameClock.controlTime, c.controlTime);
+        EXPECT_EQ(gameClock.suddenDeath, c.suddenDeath);
+        EXPECT_EQ(gameClock.incrementTime, c.incrementTime);
+        EXPECT_EQ(gameClock.timeMargin, c.timeMargin);
+        EXPECT_EQ(gameClock.movesToGo, c.movesToGo);
+        EXPECT_EQ(gameClock.remainingTime, c.remainingTime);
+        EXPECT_EQ(gameClock.fixedTimeMode, c.fixedTimeMode);
     }
 }
 
