@@ -87,10 +87,7 @@ void timeControlMenu() {
         default:
             break;
     }
-    gameClock.movesToGo = gameClock.movesPerControl;
-    gameClock.remainingTime = gameClock.baseTime;
-    if (gameClock.suddenDeath) gameClock.movesPerControl = 1000;
-    gameClock.fixedTimeMode = 0;
+    restartClock();
 }
 
 

@@ -34,15 +34,8 @@ inline void setLineEnd(SearchPly& node, int ply, Move marker, int reason) {
 }  // namespace
 
 int isRepetition() {
-    const int last = repetitionLastIrreversiblePly;
-    if (historyPly - last > 100) return 2;
-    int i = historyPly - 2;
-    // Keys past the end of the list were never recorded: start where the list has them.
-    while (i >= MaxGamePlies) i -= 2;
-    const HashKey key = pos.hashKey;
-    for (; i >= last && i >= 0; i -= 2)
-        if (game.keys[i] == key) return 1;
-    return 0;
+    if (historyPly - repetitionLastIrreversiblePly > FiftyMovePlies) return 2;
+    return keyOccurrences<true>(historyPly - 2);
 }
 
 int alphaBeta(int side, int depth, int ply, int alpha, int beta, int inCheck) {

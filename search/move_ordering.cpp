@@ -16,22 +16,6 @@ namespace {
 
 constexpr Move MoveBits = (1u << 21) - 1;  // the move without its check bit
 
-// Stable ordering of a list and its values, highest value first; equal values keep their
-// generation order, which the selectors rely on.
-void sortByValue(Move* list, int32_t* values, int n) {
-    for (int i = 1; i < n; ++i) {
-        Move m = list[i];
-        int32_t v = values[i];
-        int j = i;
-        for (; j > 0 && values[j - 1] < v; --j) {
-            list[j] = list[j - 1];
-            values[j] = values[j - 1];
-        }
-        list[j] = m;
-        values[j] = v;
-    }
-}
-
 inline int32_t* valuesOf(Move* p) { return sortValue + (p - moveStack); }
 
 
@@ -57,6 +41,20 @@ inline Move take(Move* p) {
 }
 
 }  // namespace
+
+void sortByValue(Move* list, int32_t* values, int n) {
+    for (int i = 1; i < n; ++i) {
+        Move m = list[i];
+        int32_t v = values[i];
+        int j = i;
+        for (; j > 0 && values[j - 1] < v; --j) {
+            list[j] = list[j - 1];
+            values[j] = values[j - 1];
+        }
+        list[j] = m;
+        values[j] = v;
+    }
+}
 
 Move selectMove(int side, int ply, int index) {
     SearchPly& sp = searchStack[ply];

@@ -93,6 +93,13 @@ int timeUp(int atRootMove) {
     return elapsed >= 5 * limit ? 1 : 0;
 }
 
+void restartClock() {
+    gameClock.movesToGo = gameClock.movesPerControl;
+    gameClock.remainingTime = gameClock.baseTime;
+    if (gameClock.suddenDeath) gameClock.movesPerControl = 1000;
+    gameClock.fixedTimeMode = 0;
+}
+
 void chargeMoveTime(int seconds) {
     gameClock.movesToGo -= 1;
     gameClock.remainingTime = saturateToInt((long long)gameClock.remainingTime - seconds);

@@ -40,5 +40,8 @@ void allocateTime();
 // 1 when the search must stop now. atRootMove is 1 before a root move or a root re-search,
 // 0 from the periodic poll.
 int timeUp(int atRootMove);
+// A new clock setting takes effect: the first period starts with the whole base time, sudden
+// death counting as one long period, and the fixed time per move is off.
+void restartClock();
 // Charges an engine move that took the given seconds to the clock (period ends, increment).
 void chargeMoveTime(int seconds);
