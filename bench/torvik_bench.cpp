@@ -52,8 +52,8 @@ int runBench(int depth) {
         restoreOutput();
         char move[8];
         moveToString(searchStack[0].pv[0], move);
-        std::printf("%2d %-6s %6d %10llu nodes\n", number, move, score, (unsigned long long)nodeCount);
-        total += nodeCount;
+        std::printf("%2d %-6s %6d %10llu nodes\n", number, move, score, (unsigned long long)searchState.nodeCount);
+        total += searchState.nodeCount;
         seconds += took;
     }
     const uint64_t nps = seconds > 0 ? uint64_t(double(total) / seconds) : 0;
@@ -114,7 +114,7 @@ int runSuite(const char* file, int seconds) {
         silenceOutput();
         iterativeDeepening();
         restoreOutput();
-        nodes += nodeCount;
+        nodes += searchState.nodeCount;
         const Move best = searchStack[0].pv[0];
         char san[16];
         plainSan(best, san);

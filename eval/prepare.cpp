@@ -4,7 +4,6 @@
 #include "eval/pieces.h"
 #include "position/tables.h"
 
-GamePhase gamePhase = PhaseOpening;
 int32_t pieceSquareTable[2][7][64];
 int32_t outpostTable[2][64];
 
@@ -148,10 +147,10 @@ int prepareEvaluation() {
     recountPieceWeights();
 
     // 2. Root balance.
-    materialBalance = 100 * (whitePieceWeight - blackPieceWeight + whitePawnCount - blackPawnCount);
+    evalScratch.materialBalance = 100 * (whitePieceWeight - blackPieceWeight + whitePawnCount - blackPawnCount);
 
     // 3. Phase.
-    gamePhase = decidePhase(gamePhase);
+    evalRoot.gamePhase = decidePhase(evalRoot.gamePhase);
 
     // 4. Pawns: Black's table mirrors White's across the middle rank.
     for (int s = 0; s < 64; ++s) {
@@ -190,7 +189,7 @@ int prepareEvaluation() {
     }
 
     // 8. Develop the minor pieces before the endgame.
-    if (gamePhase != PhaseEndgame) {
+    if (evalRoot.gamePhase != PhaseEndgame) {
         pieceSquareTable[White][Knight][B1] -= 10;
         pieceSquareTable[White][Knight][G1] -= 10;
         pieceSquareTable[Black][Knight][B8] -= 10;

@@ -39,7 +39,7 @@ int isRepetition() {
 }
 
 int alphaBeta(int side, int depth, int ply, int alpha, int beta, int inCheck) {
-    ++nodeCount;
+    ++searchState.nodeCount;
     SearchPly& node = searchStack[ply];
     if (ply + 1 >= MaxPly) {
         // An empty line here: a row never written would give the parent a length below its ply.
@@ -90,12 +90,12 @@ int alphaBeta(int side, int depth, int ply, int alpha, int beta, int inCheck) {
         }
     }
 
-    if (pollCountdown-- < 0) {
-        pollCountdown = pollInterval;
-        if (timeUp(0)) stopSearch = 1;
+    if (searchState.pollCountdown-- < 0) {
+        searchState.pollCountdown = searchState.pollInterval;
+        if (timeUp(0)) searchState.stopSearch = 1;
         if (inputPending()) handleSearchCommand();
     }
-    if (stopSearch) return 0;
+    if (searchState.stopSearch) return 0;
 
     const int pawns = std::popcount(side == White ? pos.whitePawns : pos.blackPawns);
     const int nonPawn = ownMaterial - 100 * pawns;
@@ -106,7 +106,7 @@ int alphaBeta(int side, int depth, int ply, int alpha, int beta, int inCheck) {
         const int nullDepth = depth - reduction;
         const HashKey savedKey = pos.hashKey;
         const uint32_t savedPawns = pos.pawnKey;
-        const int savedFollowPv = followPv;
+        const int savedFollowPv = searchState.followPv;
         plyState[ply + 1] = plyState[ply];
         plyState[ply + 1].epSquare = NoSquare;
         moveListStart[ply + 1] = moveListStart[ply];
@@ -125,9 +125,9 @@ int alphaBeta(int side, int depth, int ply, int alpha, int beta, int inCheck) {
         pos.hashKey = savedKey;
         pos.pawnKey = savedPawns;
         --historyPly;
-        followPv = savedFollowPv;
+        searchState.followPv = savedFollowPv;
         child.afterNull = 0;
-        if (stopSearch) return 0;
+        if (searchState.stopSearch) return 0;
         if (nullScore >= beta) {
             setLineEnd(node, ply, Move(-1), ExitNullMove);
             storeTable(side, entryAlpha, beta, nullScore, 0, depth, ply, mateThreat);
@@ -137,10 +137,10 @@ int alphaBeta(int side, int depth, int ply, int alpha, int beta, int inCheck) {
     }
 
     if (ply > 0 && !inCheck && !mateThreat && depth > IidMinDepth && alpha + 1 != beta && node.hashMove == 0) {
-        const int savedFollowPv = followPv;
+        const int savedFollowPv = searchState.followPv;
         alphaBeta(side, depth - IidReduction, ply, alpha, beta, 0);
-        followPv = savedFollowPv;
-        if (stopSearch) return 0;
+        searchState.followPv = savedFollowPv;
+        if (searchState.stopSearch) return 0;
         node.hashMove = node.pv[ply];
     }
 
@@ -167,9 +167,9 @@ int alphaBeta(int side, int depth, int ply, int alpha, int beta, int inCheck) {
             }
             record->searched = 1;
             record->nodes = 0;
-            nodesBefore = nodeCount;
+            nodesBefore = searchState.nodeCount;
             if (timeUp(1)) {
-                stopSearch = 1;
+                searchState.stopSearch = 1;
                 return 0;
             }
         }
@@ -189,8 +189,8 @@ int alphaBeta(int side, int depth, int ply, int alpha, int beta, int inCheck) {
         ++legal;
         node.extFlags &= InCheckFlag;
         if (legal == 2) {
-            followPv = 0;
-            if (ply == 0) firstMoveAlone = 0;
+            searchState.followPv = 0;
+            if (ply == 0) searchState.firstMoveAlone = 0;
         }
 
         const int givesCheck = isAttacked(kingSquareOf(side ^ 1), side);
@@ -210,7 +210,7 @@ int alphaBeta(int side, int depth, int ply, int alpha, int beta, int inCheck) {
             extension += SeventhRankExtensionDepth;
             node.extFlags |= SeventhRankExtension;
         }
-        if (inCheck && ply <= iterationDepth + 4 && selectEvasion(side, ply, 1) == 0) {
+        if (inCheck && ply <= searchState.iterationDepth + 4 && selectEvasion(side, ply, 1) == 0) {
             extension += SingleReplyExtensionDepth;
             node.extFlags |= SingleReplyExtension;
         }
@@ -221,7 +221,7 @@ int alphaBeta(int side, int depth, int ply, int alpha, int beta, int inCheck) {
         } else {
             child.extFlags &= ~InCheckFlag;
         }
-        if (ply > 2 * iterationDepth) extension /= 2;
+        if (ply > 2 * searchState.iterationDepth) extension /= 2;
         if (extension > MaxExtension) extension = MaxExtension;
         const int newDepth = depth + extension - OnePly;
 
@@ -234,7 +234,7 @@ int alphaBeta(int side, int depth, int ply, int alpha, int beta, int inCheck) {
                                  : -alphaBeta(side ^ 1, newDepth, ply + 1, -alpha - 1, -alpha, givesCheck);
             if (score > alpha && score < beta) {
                 if (ply == 0 && timeUp(1)) {
-                    stopSearch = 1;
+                    searchState.stopSearch = 1;
                     unmakeMove(side, ply, move);
                     return 0;
                 }
@@ -244,8 +244,8 @@ int alphaBeta(int side, int depth, int ply, int alpha, int beta, int inCheck) {
         }
 
         unmakeMove(side, ply, move);
-        if (record) record->nodes = uint32_t(nodeCount - nodesBefore);
-        if (stopSearch) return 0;
+        if (record) record->nodes = uint32_t(searchState.nodeCount - nodesBefore);
+        if (searchState.stopSearch) return 0;
 
         if (score > best) {
             best = score;
@@ -258,14 +258,14 @@ int alphaBeta(int side, int depth, int ply, int alpha, int beta, int inCheck) {
             // leaves this move as a line of one.
             node.pvLength = end > ply + 1 ? end : ply + 1;
             if (ply == 0) {
-                rootScore = score;
+                searchState.rootScore = score;
                 rootToFront(legal);
                 extendPvFromTable(0, rootSide);
-                printRootLine(iterationDepth, score);
+                printRootLine(searchState.iterationDepth, score);
             }
         }
 
-        if (ply == 0 && best <= entryAlpha && !fullRootWidth) return best;
+        if (ply == 0 && best <= entryAlpha && !searchState.fullRootWidth) return best;
         if (best > alpha) alpha = best;
         if (best >= beta) {
             cutOff = 1;

@@ -73,8 +73,8 @@ Move selectMove(int side, int ply, int index) {
             moveListStart[ply + 1] = start;
             // Without the check bit: this node need not be the one the line came from, and the
             // move may give check there and not here (the search sets the bit afresh).
-            if (followPv && previousPv[ply] && isMoveValid(ply, side, previousPv[ply] & MoveBits))
-                return previousPv[ply] & MoveBits;
+            if (searchState.followPv && searchState.previousPv[ply] && isMoveValid(ply, side, searchState.previousPv[ply] & MoveBits))
+                return searchState.previousPv[ply] & MoveBits;
             [[fallthrough]];
         case 2: {
             sp.phase = 3;

@@ -8,9 +8,7 @@
 #include "search/search_limits.h"
 #include "search/search_state.h"
 
-Move predictedMove;
-int ponderHit;
-Move ponderReply;
+PonderState ponderState;
 
 namespace {
 
@@ -29,31 +27,31 @@ bool ponderPredictionAvailable() {
 int ponder(Move* opponentMove, Move* engineMove) {
     savedGame = game;
     int savedMaxDepth = searchLimits.maxDepth;
-    ponderHit = 0;
-    pondering = 0;
-    ponderReply = 0;
+    ponderState.ponderHit = 0;
+    searchState.pondering = 0;
+    ponderState.ponderReply = 0;
     *opponentMove = 0;
     *engineMove = 0;
-    predictedMove = searchStack[0].pv[1];
+    ponderState.predictedMove = searchStack[0].pv[1];
 
     std::printf("Je suppose le coup : ");
-    moveToText(stdout, predictedMove);
+    moveToText(stdout, ponderState.predictedMove);
     std::printf("\n");
     std::fflush(stdout);
 
     searchLimits.maxDepth = 64;
-    if (applyGameMove(game, moveFrom(predictedMove), moveTo(predictedMove),
-                      PieceLetters[movePromotion(predictedMove)])) {
+    if (applyGameMove(game, moveFrom(ponderState.predictedMove), moveTo(ponderState.predictedMove),
+                      PieceLetters[movePromotion(ponderState.predictedMove)])) {
         loadGameIntoPosition(game);
-        pondering = 1;
+        searchState.pondering = 1;
         iterativeDeepening();
-        pondering = 0;
-        if (ponderHit) *engineMove = searchStack[0].pv[0];
-        *opponentMove = ponderReply;
+        searchState.pondering = 0;
+        if (ponderState.ponderHit) *engineMove = searchStack[0].pv[0];
+        *opponentMove = ponderState.ponderReply;
     }
 
     searchLimits.maxDepth = savedMaxDepth;
     game = savedGame;
     loadGameIntoPosition(game);
-    return ponderHit;
+    return ponderState.ponderHit;
 }

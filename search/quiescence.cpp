@@ -13,8 +13,8 @@
 int quiescence(int side, int ply, int alpha, int beta, int inCheck) {
     (void)inCheck;  // a side in check still stands pat and looks only at captures
     // 1. Bookkeeping and the ply limit.
-    ++nodeCount;
-    --pollCountdown;
+    ++searchState.nodeCount;
+    --searchState.pollCountdown;
     SearchPly& sp = searchStack[ply];
     sp.exitReason = ExitNone;
     sp.pvLength = ply;
@@ -46,7 +46,7 @@ int quiescence(int side, int ply, int alpha, int beta, int inCheck) {
         sp.move = int32_t(move);
         int score = -quiescence(enemy, ply + 1, -beta, -alpha, 0);
         unmakeMove(side, ply, move);
-        if (stopSearch) return 0;
+        if (searchState.stopSearch) return 0;
         if (score > best) {
             best = score;
             if (best > alpha) alpha = best;

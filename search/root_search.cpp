@@ -83,29 +83,29 @@ void forgetEarlierSearches() {
 int iterativeDeepening() {
     SearchPly& root = searchStack[0];
 
-    lastCompletedDepth = 0;
+    searchState.lastCompletedDepth = 0;
     markSearchStart();
     allocateTime();
-    stopSearch = 0;
-    nodeCount = 0;
+    searchState.stopSearch = 0;
+    searchState.nodeCount = 0;
 
-    lazyMargin = FirstLazyMargin;
+    evalRoot.lazyMargin = FirstLazyMargin;
     const int pieceSquareSum = prepareEvaluation();
 
-    if (int(gamePhase) != searchedPhase || searchLimits.clearHashBeforeSearch) clearTranspositionTable();
-    searchedPhase = int(gamePhase);
+    if (int(evalRoot.gamePhase) != searchedPhase || searchLimits.clearHashBeforeSearch) clearTranspositionTable();
+    searchedPhase = int(evalRoot.gamePhase);
     ageTable();
     clearPawnHash();
 
     clearKillers();
-    std::memset(previousPv, 0, sizeof previousPv);
+    std::memset(searchState.previousPv, 0, sizeof searchState.previousPv);
     std::memset(rootMoves, 0, sizeof rootMoves);
     ageHistory();
 
     computePositionKey();
     buildRootList();
-    stopSearch = 0;
-    nodeCount = 0;
+    searchState.stopSearch = 0;
+    searchState.nodeCount = 0;
 
     // The line of this search only: a search that completes nothing falls back on the head of
     // the ordered root list below.
@@ -135,35 +135,35 @@ int iterativeDeepening() {
     int alpha = -ScoreInfinity, beta = ScoreInfinity;
     int state = 0;
     computePositionKey();
-    rootScore = previousIterationScore = (whiteMaterial - blackMaterial) + pieceSquareSum;
-    iterationDepth = 1;
+    searchState.rootScore = searchState.previousIterationScore = (whiteMaterial - blackMaterial) + pieceSquareSum;
+    searchState.iterationDepth = 1;
     searchStack[0].extFlags = 0;
-    pollInterval = pollCountdown = 50000;
+    searchState.pollInterval = searchState.pollCountdown = 50000;
 
-    while (!stopSearch && iterationDepth < depthLimit) {
+    while (!searchState.stopSearch && searchState.iterationDepth < depthLimit) {
         if (state == 0) {
             clearRootPass();
             searchStack[0].afterNull = 0;
-            followPv = 1;
-            firstMoveAlone = 1;
-            fullRootWidth = 0;
-            failLow = 0;
+            searchState.followPv = 1;
+            searchState.firstMoveAlone = 1;
+            searchState.fullRootWidth = 0;
+            searchState.failLow = 0;
         }
-        alphaBeta(rootSide, 8 * iterationDepth - 2, 0, alpha, beta, 0);
-        const int s = rootScore;
+        alphaBeta(rootSide, 8 * searchState.iterationDepth - 2, 0, alpha, beta, 0);
+        const int s = searchState.rootScore;
         sortRootMoves();
         extendPvFromTable(0, rootSide);
 
         const bool failHigh = s >= beta;
         if (failHigh || s <= alpha) {
-            followPv = 1;
+            searchState.followPv = 1;
             searchStack[0].afterNull = 0;
             if (failHigh) {
-                fullRootWidth = 1;
+                searchState.fullRootWidth = 1;
                 rootMoves[0].searched = 0;
             } else {
-                firstMoveAlone = 1;
-                failLow = 1;
+                searchState.firstMoveAlone = 1;
+                searchState.failLow = 1;
                 clearRootPass();
             }
             // First miss: widen the side that failed; second: open the window fully; a miss
@@ -187,14 +187,14 @@ int iterativeDeepening() {
         }
 
         extendPvFromTable(0, rootSide);
-        printIterationLine(iterationDepth, s);
+        printIterationLine(searchState.iterationDepth, s);
         alpha = std::max(s - AspirationMargin, -ScoreInfinity);
         beta = std::min(s + AspirationMargin, ScoreInfinity);
-        for (int i = 0; i < MaxPly; ++i) previousPv[i] = i < iterationDepth ? root.pv[i] : 0;
+        for (int i = 0; i < MaxPly; ++i) searchState.previousPv[i] = i < searchState.iterationDepth ? root.pv[i] : 0;
         state = 0;
-        lastCompletedDepth = iterationDepth;
-        ++iterationDepth;
-        rootScore = previousIterationScore = s;
+        searchState.lastCompletedDepth = searchState.iterationDepth;
+        ++searchState.iterationDepth;
+        searchState.rootScore = searchState.previousIterationScore = s;
         // A mate better than the one announced last time settles the move.
         if (s > MateBound && s > lastMateScore) break;
     }
@@ -204,6 +204,6 @@ int iterativeDeepening() {
         root.pv[1] = 0;
         root.pvLength = 1;
     }
-    if (rootScore > MateBound) lastMateScore = rootScore;
-    return rootScore;
+    if (searchState.rootScore > MateBound) lastMateScore = searchState.rootScore;
+    return searchState.rootScore;
 }

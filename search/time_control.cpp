@@ -9,14 +9,12 @@
 #include "position/notation.h"
 #include "search/search_state.h"
 
-int64_t searchStartTime;
-int timeLimit;
-int absoluteTimeLimit;
+MoveTimer moveTimer;
 GameClock gameClock;
 
-void markSearchStart() { searchStartTime = calendarSeconds(); }
+void markSearchStart() { moveTimer.searchStartTime = calendarSeconds(); }
 
-int elapsedSeconds() { return saturateToInt(calendarSeconds() - searchStartTime); }
+int elapsedSeconds() { return saturateToInt(calendarSeconds() - moveTimer.searchStartTime); }
 
 namespace {
 
@@ -33,8 +31,8 @@ void allocateSuddenDeath() {
         limit = total / 35;
         absolute = std::min(5 * limit, total / 2);
     }
-    timeLimit = saturateToInt(limit);
-    absoluteTimeLimit = saturateToInt(absolute);
+    moveTimer.timeLimit = saturateToInt(limit);
+    moveTimer.absoluteTimeLimit = saturateToInt(absolute);
 }
 
 void allocatePeriod() {
@@ -58,8 +56,8 @@ void allocatePeriod() {
     long long absolute = remaining / 4 + limit + surplus;
     absolute = std::min(absolute, 5 * limit);
     absolute = std::max(absolute, limit);
-    timeLimit = saturateToInt(limit);
-    absoluteTimeLimit = saturateToInt(absolute);
+    moveTimer.timeLimit = saturateToInt(limit);
+    moveTimer.absoluteTimeLimit = saturateToInt(absolute);
 }
 
 }  // namespace
@@ -69,27 +67,27 @@ void allocateTime() {
         allocateSuddenDeath();
     else
         allocatePeriod();
-    if (timeLimit <= 0) timeLimit = 1;
-    if (gameClock.fixedTimeMode) timeLimit = absoluteTimeLimit = gameClock.fixedMoveTime;
+    if (moveTimer.timeLimit <= 0) moveTimer.timeLimit = 1;
+    if (gameClock.fixedTimeMode) moveTimer.timeLimit = moveTimer.absoluteTimeLimit = gameClock.fixedMoveTime;
 }
 
 int timeUp(int atRootMove) {
-    if (pondering || iterationDepth <= 1) return 0;
+    if (searchState.pondering || searchState.iterationDepth <= 1) return 0;
     const long long elapsed = elapsedSeconds();
-    const long long limit = timeLimit;
+    const long long limit = moveTimer.timeLimit;
     if (elapsed < limit) return 0;
-    if (gameClock.fixedTimeMode || elapsed > absoluteTimeLimit) return 1;
+    if (gameClock.fixedTimeMode || elapsed > moveTimer.absoluteTimeLimit) return 1;
 
-    const long long score = rootScore;
-    const long long previous = previousIterationScore;
-    if (score >= previous - 25 && !failLow) {
+    const long long score = searchState.rootScore;
+    const long long previous = searchState.previousIterationScore;
+    if (score >= previous - 25 && !searchState.failLow) {
         if (elapsed > 2 * limit) return 1;
-        return firstMoveAlone ? 1 : atRootMove;
+        return searchState.firstMoveAlone ? 1 : atRootMove;
     }
     // The score is falling: more time, unless the first move has not even been refuted yet.
-    if (firstMoveAlone && !failLow) return 1;
+    if (searchState.firstMoveAlone && !searchState.failLow) return 1;
     if (elapsed < 2 * limit) return 0;
-    if (score >= previous - 66 && !failLow) return firstMoveAlone ? 1 : atRootMove;
+    if (score >= previous - 66 && !searchState.failLow) return searchState.firstMoveAlone ? 1 : atRootMove;
     return elapsed >= 5 * limit ? 1 : 0;
 }
 

@@ -24,11 +24,13 @@ struct GameClock {
 
 extern GameClock gameClock;  // written by the driver; the search charges moves to it
 
-// Calendar second at which the current search started (whole seconds).
-extern int64_t searchStartTime;
-// Seconds after which the search may stop, and after which it must stop.
-extern int timeLimit;
-extern int absoluteTimeLimit;
+// The time of the move being searched. Written by the search (allocateTime, the start mark).
+struct MoveTimer {
+    int64_t searchStartTime;  // calendar second at which the current search started
+    int timeLimit;            // seconds after which the search may stop,
+    int absoluteTimeLimit;    // and after which it must stop
+};
+extern MoveTimer moveTimer;
 
 // Sets the search start mark to the current calendar second (search start, ponder hit).
 void markSearchStart();

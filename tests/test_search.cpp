@@ -188,9 +188,9 @@ TEST_F(SearchTest, NextSearchFollowsRowZeroUpToTheLastCompletedDepth) {
         testing::internal::CaptureStdout();
         iterativeDeepening();
         testing::internal::GetCapturedStdout();
-        ASSERT_GT(lastCompletedDepth, 0) << c.fen;
+        ASSERT_GT(searchState.lastCompletedDepth, 0) << c.fen;
         for (int i = 0; i < MaxPly; ++i)
-            EXPECT_EQ(previousPv[i], i < lastCompletedDepth ? searchStack[0].pv[i] : 0u) << c.fen << " ply " << i;
+            EXPECT_EQ(searchState.previousPv[i], i < searchState.lastCompletedDepth ? searchStack[0].pv[i] : 0u) << c.fen << " ply " << i;
     }
 }
 
@@ -205,7 +205,7 @@ TEST_F(SearchTest, SameSearchAfterANewGameIsIdentical) {
         testing::internal::CaptureStdout();
         scores[run] = iterativeDeepening();
         testing::internal::GetCapturedStdout();
-        nodes[run] = nodeCount;
+        nodes[run] = searchState.nodeCount;
         lines[run] = line();
         // Something else searched in between must leave no trace either.
         if (run == 0) {
@@ -236,7 +236,7 @@ TEST_F(SearchTest, SingleLegalMoveAndDepthOneAnswerWithoutSearching) {
     testing::internal::CaptureStdout();
     iterativeDeepening();
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
-    EXPECT_EQ(lastCompletedDepth, 0);
+    EXPECT_EQ(searchState.lastCompletedDepth, 0);
     ASSERT_EQ(searchStack[0].pvLength, 1);
     EXPECT_EQ(searchStack[0].pv[0], rootMoves[0].move);
 }
@@ -272,7 +272,7 @@ TEST_F(SearchTest, GamePliesPlusDepthStayInsideTheKeyList) {
     iterativeDeepening();
     testing::internal::GetCapturedStdout();
     // 508 plies played: iterations 1 to 3 only.
-    EXPECT_EQ(lastCompletedDepth, 3);
+    EXPECT_EQ(searchState.lastCompletedDepth, 3);
     EXPECT_GE(searchStack[0].pvLength, 1);
 }
 

@@ -70,8 +70,8 @@ TEST(AllocateTime, LimitsForEachKindOfControl) {
         applySettings(c.clock);
         historyPly = c.historyPlies;
         allocateTime();
-        EXPECT_EQ(timeLimit, c.timeLimit);
-        EXPECT_EQ(absoluteTimeLimit, c.absoluteTimeLimit);
+        EXPECT_EQ(moveTimer.timeLimit, c.timeLimit);
+        EXPECT_EQ(moveTimer.absoluteTimeLimit, c.absoluteTimeLimit);
         EXPECT_EQ(gameClock.remainingTime, c.remainingAfter);
     }
     historyPly = 0;
@@ -81,7 +81,7 @@ TEST(AllocateTime, LimitsForEachKindOfControl) {
 int timeUpAfter(int elapsed, int atRootMove) {
     for (;;) {
         const int64_t now = calendarSeconds();
-        searchStartTime = now - elapsed;
+        moveTimer.searchStartTime = now - elapsed;
         const int answer = timeUp(atRootMove);
         if (calendarSeconds() == now) return answer;
     }
@@ -125,18 +125,18 @@ TEST(TimeUp, DecisionTable) {
     resetEngineState();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        timeLimit = 10;
-        absoluteTimeLimit = c.absolute;
+        moveTimer.timeLimit = 10;
+        moveTimer.absoluteTimeLimit = c.absolute;
         gameClock.fixedTimeMode = c.fixed;
-        pondering = c.ponder;
-        iterationDepth = c.depth;
-        rootScore = c.score;
-        previousIterationScore = c.previous;
-        firstMoveAlone = c.alone;
-        failLow = c.failed;
+        searchState.pondering = c.ponder;
+        searchState.iterationDepth = c.depth;
+        searchState.rootScore = c.score;
+        searchState.previousIterationScore = c.previous;
+        searchState.firstMoveAlone = c.alone;
+        searchState.failLow = c.failed;
         EXPECT_EQ(timeUpAfter(c.elapsed, c.atRoot), c.expected);
     }
-    pondering = 0;
+    searchState.pondering = 0;
 }
 
 TEST(ChargeMoveTime, PeriodsAndIncrements) {
@@ -170,7 +170,7 @@ TEST(ChargeMoveTime, PeriodsAndIncrements) {
 TEST(MarkSearchStart, ElapsedCountsFromTheMark) {
     markSearchStart();
     EXPECT_LE(elapsedSeconds(), 1);
-    searchStartTime -= 7;
+    moveTimer.searchStartTime -= 7;
     const int elapsed = elapsedSeconds();
     EXPECT_GE(elapsed, 7);
     EXPECT_LE(elapsed, 8);
@@ -241,8 +241,8 @@ TEST(TimeControlMenu, DialogueSettingsDriveTheAllocation) {
     historyPly = 0;
     allocateTime();
     // perMove 150, n 41, surplus -150, share 146.
-    EXPECT_EQ(timeLimit, 146);
-    EXPECT_EQ(absoluteTimeLimit, 730);
+    EXPECT_EQ(moveTimer.timeLimit, 146);
+    EXPECT_EQ(moveTimer.absoluteTimeLimit, 730);
 }
 
 }  // namespace
