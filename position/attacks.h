@@ -1,6 +1,8 @@
 // Is a square attacked by a colour: behind castling, legality, the check bit and in-check tests.
 #pragma once
 
+#include <algorithm>
+
 #include "position/tables.h"
 
 int isAttacked(int s, int by);
@@ -10,9 +12,9 @@ int isAttacked(int s, int by);
 // stands on a line through the square.
 inline Bitboard attackersOf(int square) {
     const Position& p = pos;
-    Bitboard kings = 0;
-    if (unsigned(p.whiteKingSquare) < 64) kings |= squareMask[p.whiteKingSquare];
-    if (unsigned(p.blackKingSquare) < 64) kings |= squareMask[p.blackKingSquare];
+    // Entry 64 of squareMask is empty: a king square off the board reads it.
+    const Bitboard kings = squareMask[std::min(unsigned(p.whiteKingSquare), 64u)] |
+                           squareMask[std::min(unsigned(p.blackKingSquare), 64u)];
     Bitboard a = (knightAttacks[square] & (p.whiteKnights | p.blackKnights)) | (kingAttacks[square] & kings) |
                  (pawnSourceWhite[square] & p.whitePawns) | (pawnSourceBlack[square] & p.blackPawns);
     if (bishopRays[square] & p.bishopsQueens) a |= bishopAttacksFrom(square) & p.bishopsQueens;
