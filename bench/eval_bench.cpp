@@ -7,6 +7,7 @@
 #include "eval/evaluate.h"
 #include "eval/pawn_hash.h"
 #include "position/board.h"
+#include "position/scores.h"
 #include "support/bench_positions.h"
 #include "support/bench_setup.h"
 
@@ -19,7 +20,7 @@ double nanosPerCall(int side, int calls, bool forgetLastPawnKey, bool spoilTable
     for (int i = 0; i < calls; ++i) {
         if (forgetLastPawnKey) lastPawnKeyValid = false;
         if (spoilTableEntry) pawnHashSlot(pos.pawnKey)->key = ~pos.pawnKey;
-        sink += evaluate(side, -30001, 30001, 0);
+        sink += evaluate(side, -ScoreInfinity, ScoreInfinity, 0);
     }
     auto end = std::chrono::steady_clock::now();
     return std::chrono::duration<double, std::nano>(end - start).count() / calls;

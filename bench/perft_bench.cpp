@@ -7,6 +7,7 @@
 #include <cstring>
 #include <unistd.h>
 
+#include "driver/speed_test.h"
 #include "position/board.h"
 #include "position/perft.h"
 #include "position/setup.h"

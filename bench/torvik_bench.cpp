@@ -14,7 +14,9 @@
 #include "position/board.h"
 #include "position/notation.h"
 #include "search/root_search.h"
+#include "search/search_limits.h"
 #include "search/search_state.h"
+#include "search/time_control.h"
 #include "search/transposition.h"
 #include "support/bench_positions.h"
 #include "support/bench_setup.h"
@@ -29,10 +31,10 @@ double secondsSince(std::chrono::steady_clock::time_point start) {
 }
 
 int runBench(int depth) {
-    engine.maxDepth = depth;
-    engine.fixedTimeMode = 1;
-    engine.fixedMoveTime = 1 << 30;
-    engine.ponderEnabled = 0;
+    searchLimits.maxDepth = depth;
+    gameClock.fixedTimeMode = 1;
+    gameClock.fixedMoveTime = 1 << 30;
+    searchLimits.ponderEnabled = 0;
     uint64_t total = 0;
     double seconds = 0;
     int number = 0;
@@ -50,8 +52,8 @@ int runBench(int depth) {
         restoreOutput();
         char move[8];
         moveToString(searchStack[0].pv[0], move);
-        std::printf("%2d %-6s %6d %10llu nodes\n", number, move, score, (unsigned long long)nodeCount);
-        total += nodeCount;
+        std::printf("%2d %-6s %6d %10llu nodes\n", number, move, score, (unsigned long long)searchState.nodeCount);
+        total += searchState.nodeCount;
         seconds += took;
     }
     const uint64_t nps = seconds > 0 ? uint64_t(double(total) / seconds) : 0;
@@ -95,10 +97,10 @@ int runSuite(const char* file, int seconds) {
         std::printf("cannot open %s\n", file);
         return 1;
     }
-    engine.maxDepth = 64;
-    engine.fixedTimeMode = 1;
-    engine.fixedMoveTime = seconds;
-    engine.ponderEnabled = 0;
+    searchLimits.maxDepth = 64;
+    gameClock.fixedTimeMode = 1;
+    gameClock.fixedMoveTime = seconds;
+    searchLimits.ponderEnabled = 0;
     char buffer[1024];
     int total = 0, solved = 0;
     uint64_t nodes = 0;
@@ -112,7 +114,7 @@ int runSuite(const char* file, int seconds) {
         silenceOutput();
         iterativeDeepening();
         restoreOutput();
-        nodes += nodeCount;
+        nodes += searchState.nodeCount;
         const Move best = searchStack[0].pv[0];
         char san[16];
         plainSan(best, san);
@@ -139,7 +141,7 @@ int main(int argc, char** argv) {
         std::printf("table of 2^%d entries could not be allocated\n", BenchTableSizeLog2);
         return 1;
     }
-    engine.hashEnabled = 1;
+    searchLimits.hashEnabled = 1;
     quietInput();
     if (argc >= 4 && std::strcmp(argv[1], "epd") == 0) return runSuite(argv[2], std::atoi(argv[3]));
     if (argc >= 2 && std::strcmp(argv[1], "epd") == 0) {

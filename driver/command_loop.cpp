@@ -7,17 +7,20 @@
 
 #include "book/encyclopedia.h"
 #include "book/position_line.h"
-#include "driver/command_input.h"
 #include "driver/console_commands.h"
 #include "driver/engine_state.h"
 #include "driver/problem_command.h"
-#include "driver/saturate.h"
+#include "driver/speed_test.h"
+#include "platform/command_tokens.h"
 #include "platform/input.h"
+#include "platform/saturate.h"
 #include "position/board.h"
-#include "position/movegen.h"
 #include "position/notation.h"
 #include "position/perft.h"
 #include "position/setup.h"
+#include "search/root_state.h"
+#include "search/search_limits.h"
+#include "search/time_control.h"
 #include "search/transposition.h"
 
 namespace {
@@ -31,44 +34,42 @@ bool is(const char* token, const char* keyword) { return std::strcmp(token, keyw
 
 void newGame(bool touchBook) {
     setStartPosition();
-    if (touchBook && engine.bookState != 0) engine.bookState = 1;
+    forgetLastMate();
+    if (touchBook && searchLimits.bookState != 0) searchLimits.bookState = 1;
     gameSetBoard(game, InitialBoard, White);
     loadGameIntoPosition(game);
 }
 
 void level() {
-    readIntegerArgument(engine.movesPerControl);
+    readIntegerArgument(gameClock.movesPerControl);
     char base[TokenSize];
     readCommandToken(base);
     // Only the minutes of a minutes:seconds base count.
     long long minutes = std::strtoll(base, nullptr, 10);
     if (minutes > 1000000000LL) minutes = 1000000000LL;  // keeps the product below overflow
     if (minutes < -1000000000LL) minutes = -1000000000LL;
-    engine.baseTime = saturateToInt(minutes * 5820 / 100);
-    if (engine.movesPerControl == 0) {
-        engine.suddenDeath = 1;
-        engine.controlMoves = 0;
-        engine.controlTime = 0;
+    gameClock.baseTime = saturateToInt(minutes * 5820 / 100);
+    if (gameClock.movesPerControl == 0) {
+        gameClock.suddenDeath = 1;
+        gameClock.controlMoves = 0;
+        gameClock.controlTime = 0;
     } else {
-        engine.suddenDeath = 0;
-        engine.controlMoves = engine.movesPerControl;
-        engine.controlTime = engine.baseTime;
+        gameClock.suddenDeath = 0;
+        gameClock.controlMoves = gameClock.movesPerControl;
+        gameClock.controlTime = gameClock.baseTime;
     }
-    engine.levelMoves = engine.movesPerControl;
-    readIntegerArgument(engine.incrementTime);
-    engine.movesToGo = engine.movesPerControl;
-    engine.remainingTime = engine.baseTime;
-    if (engine.suddenDeath) engine.movesPerControl = 1000;
-    engine.fixedTimeMode = 0;
-    if (engine.incrementTime == 0)
-        engine.timePerMove = saturateToInt(((long long)engine.baseTime - (long long)engine.timeMargin * engine.movesPerControl) /
-                                      engine.movesPerControl);
+    gameClock.levelMoves = gameClock.movesPerControl;
+    readIntegerArgument(gameClock.incrementTime);
+    restartClock();
+    if (gameClock.incrementTime == 0)
+        gameClock.timePerMove = saturateToInt(((long long)gameClock.baseTime - (long long)gameClock.timeMargin * gameClock.movesPerControl) /
+                                      gameClock.movesPerControl);
     else
-        engine.timePerMove = saturateToInt((long long)engine.incrementTime - engine.timeMargin);
+        gameClock.timePerMove = saturateToInt((long long)gameClock.incrementTime - gameClock.timeMargin);
 }
 
 // A move of the opponent. Returns true when the engine is now to move.
-bool opponentMove(const char* token, const Move* listBegin, const Move* listEnd, bool forceMode) {
+bool opponentMove(const char* token, bool forceMode) {
     int from = squareFromText(token), to = squareFromText(token + 2);
     if (from < 0 || to < 0) {
         unknownCommand(token);
@@ -86,7 +87,6 @@ bool opponentMove(const char* token, const Move* listBegin, const Move* listEnd,
         std::fflush(stdout);
         return false;
     }
-    matchLegalMove(listBegin, listEnd, token);  // the move is taken whether it matched or not
     std::printf("%d. %s\n", historyPly / 2 + 1, token);
     std::fflush(stdout);
     if (!applyTextMove(game, token)) return false;
@@ -95,123 +95,232 @@ bool opponentMove(const char* token, const Move* listBegin, const Move* listEnd,
     return true;
 }
 
+// What the loop does after a command: read the next word, or hand the move to the engine.
+enum class Next { ReadOn, EngineToMove };
+
+struct LoopState {
+    char* token;  // the command word; a handler may read further words into it
+    bool forceMode;
+};
+
+struct Command {
+    const char* keyword;
+    Next (*handler)(LoopState&);
+};
+
+Next ignored(LoopState&) { return Next::ReadOn; }
+
+Next quitNow(LoopState&) {
+    engine.quitRequested = 1;
+    endProcess();
+}
+
+Next refused(LoopState& s) {
+    unknownCommand(s.token);
+    return Next::ReadOn;
+}
+
+template <void (*Action)()>
+Next run(LoopState&) {
+    Action();
+    return Next::ReadOn;
+}
+
+Next perftCommand(LoopState&) {
+    int depth = 0;
+    if (readIntegerArgument(depth)) perft(depth);
+    return Next::ReadOn;
+}
+
+Next couleur(LoopState&) {
+    gameSetSide(game, game.engineSide);
+    return Next::EngineToMove;
+}
+
+Next setboard(LoopState&) {
+    char line[512];
+    readRestOfLine(line, sizeof line);
+    if (readPositionLine(line)) {
+        gameRestart(game);
+        loadGameIntoPosition(game);
+    }
+    return Next::ReadOn;
+}
+
+Next encyclopedie(LoopState&) {
+    char file[TokenSize];
+    readCommandToken(file);
+    buildEncyclopedia(file);
+    return Next::ReadOn;
+}
+
+Next fritz(LoopState&) {
+    interfaceStyle.fritzMode = 1;
+    return Next::ReadOn;
+}
+
+Next result(LoopState& s) {
+    // The result comment ends with "}".
+    do readCommandToken(s.token);
+    while (!std::strchr(s.token, '}'));
+    newGame(false);
+    return Next::ReadOn;
+}
+
+Next ponderWord(LoopState& s) {
+    readCommandToken(s.token);
+    return Next::ReadOn;
+}
+
+Next easy(LoopState&) {
+    searchLimits.ponderEnabled = 0;
+    return Next::ReadOn;
+}
+
+Next hard(LoopState&) {
+    searchLimits.ponderEnabled = 1;
+    return Next::ReadOn;
+}
+
+Next newCommand(LoopState&) {
+    newGame(true);
+    return Next::ReadOn;
+}
+
+Next analyse(LoopState&) {
+    unknownCommand("analyse");
+    return Next::ReadOn;
+}
+
+Next exitCommand(LoopState&) {
+    engine.quitRequested = 1;
+    return Next::ReadOn;
+}
+
+Next moveNow(LoopState&) {
+    unknownCommand("?");
+    return Next::ReadOn;
+}
+
+Next edit(LoopState&) {
+    editBoard(game);
+    return Next::ReadOn;
+}
+
+Next force(LoopState& s) {
+    s.forceMode = true;
+    return Next::ReadOn;
+}
+
+Next go(LoopState&) {
+    loadGameIntoPosition(game);
+    gameEngineTakesSide(game);
+    loadGameIntoPosition(game);
+    return Next::EngineToMove;
+}
+
+Next white(LoopState&) {
+    gameSetSide(game, White);
+    return Next::ReadOn;
+}
+
+Next black(LoopState&) {
+    gameSetSide(game, Black);
+    return Next::ReadOn;
+}
+
+Next sd(LoopState&) {
+    readIntegerArgument(searchLimits.maxDepth);
+    gameClock.fixedMoveTime = 10000;
+    gameClock.fixedTimeMode = 1;
+    return Next::ReadOn;
+}
+
+Next timeCommand(LoopState&) {
+    int hundredths = 0;
+    if (readIntegerArgument(hundredths)) gameClock.remainingTime = hundredths / 100;
+    return Next::ReadOn;
+}
+
+// The command table, looked up in this order. Every keyword matches the whole word, except
+// "?", which matches any word starting with it; a word that matches none is a move when its
+// fourth character is a digit, else unknown.
+constexpr Command Commands[] = {
+    {"quitte", quitNow},
+    {"mode", run<commandMode>},
+    {"commentaire", ignored},
+    {"niveau", run<commandNiveau>},
+    {"temps_fixe", run<commandTempsFixe>},
+    {"temps", run<commandTemps>},
+    {"horloge", run<commandHorloge>},
+    {"trm", run<commandTrm>},
+    {"probleme", run<runProblem>},
+    {"automatique", ignored},
+    {"affiche", ignored},
+    {"perf", run<speedTest>},
+    {"perft", perftCommand},
+    {"liste_partie", ignored},
+    {"liste_pgn", ignored},
+    {"sauve_partie", ignored},
+    {"lire_partie", ignored},
+    {"sauve_pgn", ignored},
+    {"lire_pgn", ignored},
+    {"lire_fen", ignored},
+    {"sauve_fen", ignored},
+    {"liste_coup", ignored},
+    {"joue", [](LoopState&) { return Next::EngineToMove; }},
+    {"couleur", couleur},
+    {"setboard", setboard},
+    {"encyclopedie", encyclopedie},
+    {"xboard", ignored},
+    {"fritz", fritz},
+    {"result", result},
+    {"ponder", ponderWord},
+    {"easy", easy},
+    {"hard", hard},
+    {"quit", quitNow},
+    {"new", newCommand},
+    {"reset", run<clearTranspositionTable>},
+    {"analyse", analyse},
+    {"exit", exitCommand},
+    {"post", ignored},
+    {"?", moveNow},
+    {"edit", edit},
+    {"force", force},
+    {"go", go},
+    {"white", white},
+    {"black", black},
+    {"level", run<level>},
+    {"sd", sd},
+    {"time", timeCommand},
+    {"draw", refused},
+    {"adjourn", refused},
+};
+
+const Command* findCommand(const char* token) {
+    for (const Command& c : Commands) {
+        const bool firstCharacter = c.keyword[0] == '?';
+        if (firstCharacter ? token[0] == '?' : is(token, c.keyword)) return &c;
+    }
+    return nullptr;
+}
+
 }  // namespace
 
 void commandLoop() {
-    bool forceMode = false;
     loadGameIntoPosition(game);
 
-    // The opponent's pseudo-legal moves, quiet ones first.
-    int opponent = game.engineSide ^ 1;
-    moveListStart[0] = moveStack;
-    Move* listEnd = generateQuiets(0, opponent, moveStack);
-    listEnd = generateCaptures(0, opponent, listEnd);
-    moveListStart[1] = listEnd;
-    const Move* listBegin = moveStack;
-
     char token[TokenSize];
+    LoopState state{token, false};
     for (;;) {
         readCommandToken(token);
         if (std::isdigit(static_cast<unsigned char>(token[0]))) continue;  // arguments we do not know
         std::fflush(stdout);
 
-        if (is(token, "quitte")) {
-            engine.quitRequested = 1;
-            endProcess();
-        } else if (is(token, "mode")) {
-            commandMode();
-        } else if (is(token, "commentaire")) {
-        } else if (is(token, "niveau")) {
-            commandNiveau();
-        } else if (is(token, "temps_fixe")) {
-            commandTempsFixe();
-        } else if (is(token, "temps")) {
-            commandTemps();
-        } else if (is(token, "horloge")) {
-            commandHorloge();
-        } else if (is(token, "trm")) {
-            commandTrm();
-        } else if (is(token, "probleme")) {
-            runProblem();
-        } else if (is(token, "automatique") || is(token, "affiche")) {
-        } else if (is(token, "perf")) {
-            speedTest();
-        } else if (is(token, "perft")) {
-            int depth = 0;
-            if (readIntegerArgument(depth)) perft(depth);
-        } else if (is(token, "liste_partie") || is(token, "liste_pgn") || is(token, "sauve_partie") ||
-                   is(token, "lire_partie") || is(token, "sauve_pgn") || is(token, "lire_pgn") ||
-                   is(token, "lire_fen") || is(token, "sauve_fen") || is(token, "liste_coup")) {
-        } else if (is(token, "joue")) {
-            return;
-        } else if (is(token, "couleur")) {
-            gameSetSide(game, game.engineSide);
-            return;
-        } else if (is(token, "setboard")) {
-            char line[512];
-            readRestOfLine(line, sizeof line);
-            if (readPositionLine(line)) {
-                gameRestart(game);
-                loadGameIntoPosition(game);
-            }
-        } else if (is(token, "encyclopedie")) {
-            char file[TokenSize];
-            readCommandToken(file);
-            buildEncyclopedia(file);
-        } else if (is(token, "xboard")) {
-        } else if (is(token, "fritz")) {
-            engine.fritzMode = 1;
-        } else if (is(token, "result")) {
-            // The result comment ends with "}".
-            do readCommandToken(token);
-            while (!std::strchr(token, '}'));
-            newGame(false);
-        } else if (is(token, "ponder")) {
-            readCommandToken(token);
-        } else if (is(token, "easy")) {
-            engine.ponderEnabled = 0;
-        } else if (is(token, "hard")) {
-            engine.ponderEnabled = 1;
-        } else if (is(token, "quit")) {
-            engine.quitRequested = 1;
-            endProcess();
-        } else if (is(token, "new")) {
-            newGame(true);
-        } else if (is(token, "reset")) {
-            clearTranspositionTable();
-        } else if (is(token, "analyse")) {
-            unknownCommand("analyse");
-        } else if (is(token, "exit")) {
-            engine.quitRequested = 1;
-        } else if (is(token, "post")) {
-        } else if (token[0] == '?') {
-            unknownCommand("?");
-        } else if (is(token, "edit")) {
-            editBoard(game);
-        } else if (is(token, "force")) {
-            forceMode = true;
-        } else if (is(token, "go")) {
-            loadGameIntoPosition(game);
-            gameEngineTakesSide(game);
-            loadGameIntoPosition(game);
-            return;
-        } else if (is(token, "white")) {
-            gameSetSide(game, White);
-        } else if (is(token, "black")) {
-            gameSetSide(game, Black);
-        } else if (is(token, "level")) {
-            level();
-        } else if (is(token, "sd")) {
-            readIntegerArgument(engine.maxDepth);
-            engine.fixedMoveTime = 10000;
-            engine.fixedTimeMode = 1;
-        } else if (is(token, "time")) {
-            int hundredths = 0;
-            if (readIntegerArgument(hundredths)) engine.remainingTime = hundredths / 100;
-        } else if (is(token, "draw") || is(token, "adjourn")) {
-            unknownCommand(token);
+        if (const Command* command = findCommand(token)) {
+            if (command->handler(state) == Next::EngineToMove) return;
         } else if (std::strlen(token) >= 4 && std::isdigit(static_cast<unsigned char>(token[3]))) {
-            if (opponentMove(token, listBegin, listEnd, forceMode)) return;
+            if (opponentMove(token, state.forceMode)) return;
         } else {
             unknownCommand(token);
         }

@@ -2,34 +2,116 @@
 
 #include <cstdio>
 
-#include "driver/command_input.h"
 #include "driver/engine_state.h"
-#include "driver/saturate.h"
+#include "platform/command_tokens.h"
+#include "platform/saturate.h"
 #include "position/board.h"
 #include "position/setup.h"
+#include "search/search_limits.h"
 #include "search/time_control.h"
 
-void commandNiveau() { readIntegerArgument(engine.maxDepth); }
+namespace {
+
+// Minutes typed at the dialogue, kept in seconds; an unreadable answer keeps the old value.
+void readMinutes(int& seconds) {
+    int minutes;
+    if (readIntegerArgument(minutes)) seconds = saturateToInt((long long)minutes * 60);
+}
+
+void prompt(const char* text) {
+    std::fputs(text, stdout);
+    std::fflush(stdout);
+}
+
+}  // namespace
+
+void timeControlMenu() {
+    std::fputs("0 : Annulation commande\n", stdout);
+    std::fputs("1 : Cadence KO\n", stdout);
+    std::fputs("2 : Un contrôle de temps\n", stdout);
+    std::fputs("3 : Deux contrôles de temps (troisieme semblable au deuxieme)\n", stdout);
+    std::fputs("4 : Temps incrément\n", stdout);
+    std::fputs("5 : Temps opérateur\n", stdout);
+    std::fputs("6 : Cadence Championnat du Monde Paris 1997\n\n", stdout);
+    std::fflush(stdout);
+
+    int choice = 0;  // an answer that is not a number cancels
+    readIntegerArgument(choice);
+    switch (choice) {
+        case 0:
+            return;
+        case 1:
+            prompt("Temps : ");
+            readMinutes(gameClock.baseTime);
+            gameClock.movesPerControl = 0;
+            gameClock.controlMoves = 0;
+            gameClock.controlTime = 0;
+            gameClock.suddenDeath = 1;
+            gameClock.incrementTime = 0;
+            break;
+        case 2:
+        case 3:
+            prompt("Nombre de coups : ");
+            readIntegerArgument(gameClock.movesPerControl);
+            prompt("Temps : ");
+            readMinutes(gameClock.baseTime);
+            gameClock.controlMoves = 0;
+            gameClock.controlTime = 0;
+            if (choice == 3) {
+                prompt("Nombre de coups : ");
+                readIntegerArgument(gameClock.controlMoves);
+                prompt("Temps : ");
+                readMinutes(gameClock.controlTime);
+            }
+            gameClock.suddenDeath = 0;
+            gameClock.incrementTime = 0;
+            break;
+        case 4:
+            readIntegerArgument(gameClock.incrementTime);
+            break;
+        case 5:
+            readIntegerArgument(gameClock.timeMargin);
+            break;
+        case 6:
+            // 30 moves in 52 minutes, then 40 moves in 50 minutes per period.
+            gameClock.movesPerControl = 30;
+            gameClock.baseTime = 3120;
+            gameClock.movesToGo = 30;
+            gameClock.remainingTime = 3120;
+            gameClock.controlMoves = 40;
+            gameClock.controlTime = 3000;
+            gameClock.suddenDeath = 0;
+            gameClock.incrementTime = 0;
+            gameClock.fixedTimeMode = 0;
+            return;
+        default:
+            break;
+    }
+    restartClock();
+}
+
+
+void commandNiveau() { readIntegerArgument(searchLimits.maxDepth); }
 
 void commandTempsFixe() {
-    readIntegerArgument(engine.fixedMoveTime);
-    engine.fixedTimeMode = 1;
-    engine.maxDepth = 64;
+    readIntegerArgument(gameClock.fixedMoveTime);
+    gameClock.fixedTimeMode = 1;
+    searchLimits.maxDepth = 64;
 }
 
 void commandTemps() {
     timeControlMenu();
-    engine.maxDepth = 64;
+    searchLimits.maxDepth = 64;
 }
 
 void commandTrm() {
     int minutes = 0;
     if (!readIntegerArgument(minutes)) return;
-    engine.remainingTime = saturateToInt(minutes * 60LL);
+    gameClock.remainingTime = saturateToInt(minutes * 60LL);
 }
 
 void commandHorloge() {
-    int t = engine.remainingTime;
+    int t = gameClock.remainingTime;
     int hours = t / 3600;
     int minutes = (t - 3600 * hours) / 60;
     int seconds = t - 3600 * hours - 60 * minutes;
@@ -41,11 +123,11 @@ void commandMode() {
     int item = 0;
     if (!readIntegerArgument(item)) return;
     switch (item) {
-        case 2: engine.ponderEnabled ^= 1; break;
+        case 2: searchLimits.ponderEnabled ^= 1; break;
         case 4: gameSetSide(game, game.engineSide); break;
-        case 5: engine.hashEnabled ^= 1; break;
-        case 8: engine.clearHashBeforeSearch ^= 1; break;
-        case 11: readIntegerArgument(engine.nullMoveR); break;
+        case 5: searchLimits.hashEnabled ^= 1; break;
+        case 8: searchLimits.clearHashBeforeSearch ^= 1; break;
+        case 11: readIntegerArgument(searchLimits.nullMoveR); break;
         case 1: case 6: case 7: case 9: case 10: engine.modeFlags[item] ^= 1; break;
         default: break;  // no such item
     }

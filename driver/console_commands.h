@@ -4,6 +4,8 @@
 void commandNiveau();
 void commandTempsFixe();
 void commandTemps();
+// The time-control dialogue of "temps": a numbered choice, then the figures it asks for.
+void timeControlMenu();
 void commandTrm();
 void commandHorloge();
 // One "mode" item; returns nothing, the loop goes on reading.

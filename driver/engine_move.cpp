@@ -8,7 +8,9 @@
 #include "eval/evaluate.h"
 #include "position/board.h"
 #include "position/notation.h"
+#include "position/scores.h"
 #include "search/root_search.h"
+#include "search/search_limits.h"
 #include "search/search_state.h"
 #include "search/time_control.h"
 
@@ -21,11 +23,13 @@ void playEngineMove(int from, int to, char promo) {
     char letter = (promo == 0 || promo == ' ') ? 0 : char(std::toupper(static_cast<unsigned char>(promo)));
     if (from == -1 || to == -1) {
         score = iterativeDeepening();
+        // A side without a move is announced before anything else is printed for it.
+        if (!searchLimits.ponderEnabled) checkGameEnd(0, 0, rootSide);
         const Move best = searchStack[0].pv[0];
         from = moveFrom(best);
         to = moveTo(best);
         letter = movePromotion(best) ? PieceLetters[movePromotion(best)] : 0;
-        if (!engine.fritzMode) {
+        if (!interfaceStyle.fritzMode) {
             if (score < engine.resignThreshold) {
                 if (engine.resignCount >= 3) {
                     std::printf("resign\n");
@@ -39,7 +43,7 @@ void playEngineMove(int from, int to, char promo) {
         }
     }
 
-    if (score != -30000) {
+    if (score != -MateScore) {
         if (!applyGameMove(game, from, to, letter ? letter : ' ')) return;
         loadGameIntoPosition(game);
         char text[8];

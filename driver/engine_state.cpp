@@ -2,20 +2,27 @@
 
 #include <cstring>
 
+#include "position/notation.h"
+#include "search/search_limits.h"
+#include "search/time_control.h"
+
 EngineState engine;
 
 void resetEngineState() {
     std::memset(&engine, 0, sizeof engine);
+    searchLimits = SearchLimits{};
+    gameClock = GameClock{};
+    interfaceStyle = InterfaceStyle{};
     engine.hashSizeLog2 = 15;
-    engine.hashEnabled = 1;
-    engine.nullMoveR = 2;
-    engine.clearHashBeforeSearch = 0;
-    engine.ponderEnabled = 0;
-    engine.maxDepth = 64;
+    searchLimits.hashEnabled = 1;
+    searchLimits.nullMoveR = 2;
+    searchLimits.clearHashBeforeSearch = 0;
+    searchLimits.ponderEnabled = 0;
+    searchLimits.maxDepth = 64;
     for (int& flag : engine.modeFlags) flag = 1;
-    engine.fixedTimeMode = 1;
-    engine.fixedMoveTime = 15;
-    engine.remainingTime = 1800;
-    engine.movesPerControl = 60;
+    gameClock.fixedTimeMode = 1;
+    gameClock.fixedMoveTime = 15;
+    gameClock.remainingTime = 1800;
+    gameClock.movesPerControl = 60;
     engine.resignThreshold = -700;
 }

@@ -5,7 +5,8 @@
 #include "eval/evaluate.h"
 #include "position/attacks.h"
 #include "position/board.h"
-#include "search/root_search.h"
+#include "position/scores.h"
+#include "search/root_state.h"
 
 namespace {
 
@@ -17,36 +18,31 @@ void announce(const char* line) {
 }  // namespace
 
 int drawRuleCheck() {
-    const int last = repetitionLastIrreversiblePly;
-    if (historyPly - last > 100) return 1;
-    if (historyPly < last) return 0;
-    int count = 0;
-    for (int i = historyPly; i >= last && i >= 0; i -= 2)
-        if (i < MaxGamePlies && game.keys[i] == pos.hashKey) ++count;
+    if (historyPly - repetitionLastIrreversiblePly > FiftyMovePlies) return 1;
+    const int count = keyOccurrences<false>(historyPly);
     return count >= 3 ? count : 0;
 }
 
-int checkGameEnd(int mode, int score, int side) {
-    if (score == 29999) {
+void checkGameEnd(int mode, int score, int side) {
+    if (score == JustMatedScore) {
         announce(side == White ? "1-0 {White mates}\n" : "0-1 {Black mates}\n");
-        return 1;
+        return;
     }
-    if ((mode == 1 && score == -30000) || rootMoveCount == 0) {
+    if ((mode == 1 && score == -MateScore) || rootMoveCount == 0) {
         if (isAttacked(kingSquareOf(side), side ^ 1))
             announce(side == White ? "0-1 {Black mates}\n" : "1-0 {White mates}\n");
         else
             announce("1/2-1/2 {stalemate}\n");
-        return 1;
+        return;
     }
-    if (mode != 1) return 1;
+    if (mode != 1) return;
     if (pos.whitePawns == 0 && pos.blackPawns == 0 && isInsufficientMaterial()) {
         announce("1/2-1/2 {Insufficient material}\n");
-        return 1;
+        return;
     }
     const int rule = drawRuleCheck();
     if (rule == 1)
         announce("1/2-1/2 {Drawn by 50-move rule}\n");
     else if (rule >= 3)
         announce("1/2-1/2 {Drawn by 3-fold repetition}\n");
-    return 1;
 }

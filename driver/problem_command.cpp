@@ -3,7 +3,7 @@
 #include <cstdio>
 
 #include "book/epd_problem.h"
-#include "driver/command_input.h"
+#include "platform/command_tokens.h"
 #include "driver/engine_move.h"
 #include "driver/engine_state.h"
 #include "eval/pawn_hash.h"

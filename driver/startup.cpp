@@ -9,7 +9,7 @@
 #include "driver/engine_move.h"
 #include "driver/engine_state.h"
 #include "driver/problem_command.h"
-#include "driver/saturate.h"
+#include "platform/saturate.h"
 #include "egtb/registry.h"
 #include "platform/clock.h"
 #include "platform/config.h"
@@ -21,6 +21,8 @@
 #include "position/signatures.h"
 #include "position/tables.h"
 #include "search/ponder.h"
+#include "search/search_limits.h"
+#include "search/time_control.h"
 #include "search/transposition.h"
 
 namespace {
@@ -60,7 +62,7 @@ void examineCommandLine(int argc, char** argv) {
         std::printf("EPD2DIAG\n");
         std::printf("Nh=%d\n", engine.hashSizeLog2);
         engine.epd2diagMode = 1;
-        engine.fixedMoveTime = 600;
+        gameClock.fixedMoveTime = 600;
     }
     std::fflush(stdout);
 }
@@ -74,7 +76,7 @@ void mainLoop() {
         pendingPromotion = ' ';
 
         Move opponentMove = 0, engineAnswer = 0;
-        if (engine.ponderEnabled && ponderPredictionAvailable()) ponder(&opponentMove, &engineAnswer);
+        if (searchLimits.ponderEnabled && ponderPredictionAvailable()) ponder(&opponentMove, &engineAnswer);
         if (opponentMove != 0) {
             applyGameMove(game, moveFrom(opponentMove), moveTo(opponentMove),
                           PieceLetters[movePromotion(opponentMove)]);
@@ -106,17 +108,17 @@ int engineMain(int argc, char** argv) {
         std::fflush(stdout);
         return 1;
     }
-    engine.hashEnabled = 1;
-    engine.fixedTimeMode = 1;
-    engine.fixedMoveTime = engine.epd2diagMode ? 600 : 15;
+    searchLimits.hashEnabled = 1;
+    gameClock.fixedTimeMode = 1;
+    gameClock.fixedMoveTime = engine.epd2diagMode ? 600 : 15;
 
     initSignatureTables();
     initAttackTables();
     initDiagonalIndexTables();
 
-    engine.tablebasePieces = registerTablebases(engine.tablebasePath, engine.tablebaseCacheBytes);
-    if (engine.tablebasePieces != 0) {
-        std::printf("Base de donnée des finales %d pièces (%s)\n", engine.tablebasePieces, engine.tablebasePath);
+    searchLimits.tablebasePieces = registerTablebases(engine.tablebasePath, engine.tablebaseCacheBytes);
+    if (searchLimits.tablebasePieces != 0) {
+        std::printf("Base de donnée des finales %d pièces (%s)\n", searchLimits.tablebasePieces, engine.tablebasePath);
         std::fflush(stdout);
     }
 
@@ -126,7 +128,7 @@ int engineMain(int argc, char** argv) {
     game.engineSide = Black;
     rootSide = Black;
     rootOpponent = White;
-    engine.bookState = 0;
+    searchLimits.bookState = 0;
 
     if (engine.epd2diagMode) {
         runProblem();
@@ -135,12 +137,12 @@ int engineMain(int argc, char** argv) {
     }
 
     seedBookRandom(calendarSeconds());
-    if (openBook(engine.bookPath, engine.tournamentBook)) engine.bookState = 1;
+    if (openBook(engine.bookPath, engine.tournamentBook)) searchLimits.bookState = 1;
     commandLoop();
     mainLoop();
 
     releaseTranspositionTable();
     closeBook();
-    engine.bookState = 0;
+    searchLimits.bookState = 0;
     return 0;
 }

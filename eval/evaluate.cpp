@@ -7,11 +7,8 @@
 #include "eval/trace.h"
 #include "position/tables.h"
 
-int lazyMargin = 200;
-int materialBalance = 0;
-PieceCounts whiteCounts, blackCounts;
-int whiteMinors = 0, blackMinors = 0, whiteMajors = 0, blackMajors = 0;
-bool whiteCannotWin = false, blackCannotWin = false, sameColouredBishops = false;
+EvalRoot evalRoot;
+EvalScratch evalScratch;
 
 const int PasserScale[128] = {
     96, 48, 48, 48, 45, 42, 40, 40, 36, 36, 32, 32, 28, 28, 24, 24, 20, 20, 16, 16,
@@ -64,7 +61,7 @@ int piecesOf(int colour, int ply, EvalTrace* trace) {
 // largest positional part seen.
 template <bool Traced>
 inline int finishScore(int side, int score, int positional, EvalExit exit, EvalTrace* trace) {
-    if (absolute(positional) >= lazyMargin) lazyMargin = absolute(positional);
+    if (absolute(positional) >= evalRoot.lazyMargin) evalRoot.lazyMargin = absolute(positional);
     const int result = side == White ? score : -score;
     if constexpr (Traced) {
         trace->positional = positional;
@@ -82,57 +79,50 @@ int evaluateWith(int side, int alpha, int beta, int ply, EvalTrace* trace) {
     int balance = whiteMaterial - blackMaterial;
     if constexpr (Traced) trace->material = balance;
     if (!whitePawns && !blackPawns && isInsufficientMaterial()) {
-        materialBalance = balance;
+        evalScratch.materialBalance = balance;
         if constexpr (Traced) trace->exit = ExitInsufficient, trace->score = 0;
         return 0;
     }
 
     // 3. Extra minor pieces against equal (or nearly equal) heavy pieces.
-    whiteCounts = {popCount(whitePawns), popCount(pos.whiteKnights), popCount(pos.whiteBishops),
-                   popCount(pos.whiteRooks), popCount(pos.whiteQueens)};
-    blackCounts = {popCount(blackPawns), popCount(pos.blackKnights), popCount(pos.blackBishops),
-                   popCount(pos.blackRooks), popCount(pos.blackQueens)};
-    whiteMinors = whiteCounts.knights + whiteCounts.bishops;
-    blackMinors = blackCounts.knights + blackCounts.bishops;
-    whiteMajors = whiteCounts.rooks + 2 * whiteCounts.queens;
-    blackMajors = blackCounts.rooks + 2 * blackCounts.queens;
-    if (whiteMinors != blackMinors) {
-        const int majorGap = absolute(whiteMajors - blackMajors);
-        const int minorGap = absolute(whiteMinors - blackMinors);
+    countPieces();
+    if (evalScratch.whiteMinors != evalScratch.blackMinors) {
+        const int majorGap = absolute(evalScratch.whiteMajors - evalScratch.blackMajors);
+        const int minorGap = absolute(evalScratch.whiteMinors - evalScratch.blackMinors);
         if (majorGap == 0 || (majorGap == 1 && minorGap >= 2) || (majorGap == 2 && minorGap >= 3)) {
-            const int adjustment = whiteMinors > blackMinors ? 100 : -100;
+            const int adjustment = evalScratch.whiteMinors > evalScratch.blackMinors ? 100 : -100;
             balance += adjustment;
             if constexpr (Traced) trace->minorAdjustment = adjustment;
         }
     }
-    materialBalance = balance;
+    evalScratch.materialBalance = balance;
 
     // 4. Endgames that one side cannot win, and bishops of one colour.
-    whiteCannotWin = blackCannotWin = sameColouredBishops = false;
-    if (gamePhase == PhaseEndgame && whiteMajors == 0 && blackMajors == 0 && whiteMinors + blackMinors <= 2) {
+    evalScratch.whiteCannotWin = evalScratch.blackCannotWin = evalScratch.sameColouredBishops = false;
+    if (evalRoot.gamePhase == PhaseEndgame && evalScratch.whiteMajors == 0 && evalScratch.blackMajors == 0 && evalScratch.whiteMinors + evalScratch.blackMinors <= 2) {
         if (!pos.whiteBishops || !pos.blackBishops) {
-            if (whiteMinors == 1 && !whitePawns) whiteCannotWin = true;
-            else if (blackMinors == 1 && !blackPawns) blackCannotWin = true;
+            if (evalScratch.whiteMinors == 1 && !whitePawns) evalScratch.whiteCannotWin = true;
+            else if (evalScratch.blackMinors == 1 && !blackPawns) evalScratch.blackCannotWin = true;
         } else {
-            sameColouredBishops = !(pos.whiteBishops & LightSquares) == !(pos.blackBishops & LightSquares);
+            evalScratch.sameColouredBishops = !(pos.whiteBishops & LightSquares) == !(pos.blackBishops & LightSquares);
         }
     }
     if constexpr (Traced) {
-        trace->whiteCannotWin = whiteCannotWin;
-        trace->blackCannotWin = blackCannotWin;
-        trace->sameColouredBishops = sameColouredBishops;
+        trace->whiteCannotWin = evalScratch.whiteCannotWin;
+        trace->blackCannotWin = evalScratch.blackCannotWin;
+        trace->sameColouredBishops = evalScratch.sameColouredBishops;
     }
 
     // 5. Far outside the window on material alone.
     {
         const int s = side == White ? balance : -balance;
-        if (s - lazyMargin >= beta) {
-            if constexpr (Traced) trace->exit = ExitLazyMaterial, trace->score = s - lazyMargin;
-            return s - lazyMargin;
+        if (s - evalRoot.lazyMargin >= beta) {
+            if constexpr (Traced) trace->exit = ExitLazyMaterial, trace->score = s - evalRoot.lazyMargin;
+            return s - evalRoot.lazyMargin;
         }
-        if (s + lazyMargin <= alpha) {
-            if constexpr (Traced) trace->exit = ExitLazyMaterial, trace->score = s + lazyMargin;
-            return s + lazyMargin;
+        if (s + evalRoot.lazyMargin <= alpha) {
+            if constexpr (Traced) trace->exit = ExitLazyMaterial, trace->score = s + evalRoot.lazyMargin;
+            return s + evalRoot.lazyMargin;
         }
     }
 
@@ -171,7 +161,7 @@ int evaluateWith(int side, int alpha, int beta, int ply, EvalTrace* trace) {
     }
 
     // 9. Centre and castling.
-    if (gamePhase != PhaseEndgame) {
+    if (evalRoot.gamePhase != PhaseEndgame) {
         const int centre = centreAndCastling(ply);
         positional += centre;
         if constexpr (Traced) trace->centreCastling = centre;
@@ -189,13 +179,13 @@ int evaluateWith(int side, int alpha, int beta, int ply, EvalTrace* trace) {
     if constexpr (Traced) trace->whiteKingDanger = whiteKingDanger, trace->blackKingDanger = blackKingDanger;
 
     // 11. Endgame path: lighter piece terms, draw bounds, no tempo.
-    if (gamePhase == PhaseEndgame) {
+    if (evalRoot.gamePhase == PhaseEndgame) {
         const int pieces = evaluateEndgame();
         positional += pieces;
         int score;
-        if ((whiteCannotWin && balance > 0) || (blackCannotWin && balance < 0)) score = 0;
+        if ((evalScratch.whiteCannotWin && balance > 0) || (evalScratch.blackCannotWin && balance < 0)) score = 0;
         else score = balance + positional;
-        if (sameColouredBishops) score >>= 1;
+        if (evalScratch.sameColouredBishops) score >>= 1;
         if constexpr (Traced) trace->endgamePieces = pieces;
         return finishScore<Traced>(side, score, positional, ExitEndgame, trace);
     }

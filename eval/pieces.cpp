@@ -2,6 +2,7 @@
 #include "eval/pieces.h"
 
 #include "eval/evaluate.h"
+#include "position/attacks.h"
 
 const int KnightTropism[8] = {15, 14, 10, 4, -1, -7, -9, -10};
 const int BishopTropism[8] = {15, 14, 10, 4, -1, -7, -9, -10};
@@ -28,16 +29,6 @@ inline Bitboard knightsOf(int c) { return c == White ? pos.whiteKnights : pos.bl
 inline Bitboard rooksOf(int c) { return c == White ? pos.whiteRooks : pos.blackRooks; }
 inline FileSet weakFilesOf(int c) { return c == White ? pawnInfo.whiteWeakFiles : pawnInfo.blackWeakFiles; }
 inline FileSet passedFilesOf(int c) { return c == White ? pawnInfo.whitePassedFiles : pawnInfo.blackPassedFiles; }
-
-// All pieces of both colours attacking z directly.
-inline Bitboard attackersOf(int z) {
-    Bitboard a = knightAttacks[z] & (pos.whiteKnights | pos.blackKnights);
-    a |= kingAttacks[z] & (squareMask[pos.whiteKingSquare] | squareMask[pos.blackKingSquare]);
-    a |= (pawnSourceWhite[z] & pos.whitePawns) | (pawnSourceBlack[z] & pos.blackPawns);
-    if (bishopRays[z] & pos.bishopsQueens) a |= bishopAttacksFrom(z) & pos.bishopsQueens;
-    if (rookRays[z] & pos.rooksQueens) a |= rookAttacksFrom(z) & pos.rooksQueens;
-    return a;
-}
 
 // Pawns and bishops around the king, counted as cover.
 int whiteShelterCount(int k) {
@@ -215,7 +206,7 @@ int evaluateRook(int s, int colour) {
     const Bitboard ownPawns = pawnsOf(colour), enemyPawns = pawnsOf(enemy);
     const Bitboard ownRooks = rooksOf(colour);
     int v = pieceSquareTable[colour][Rook][s];
-    if (gamePhase != PhaseOpening && (fileOf(k) == f || rankOf(k) == rankOf(s)) && !(between[s][k] & ownPawns)) v += 5;
+    if (evalRoot.gamePhase != PhaseOpening && (fileOf(k) == f || rankOf(k) == rankOf(s)) && !(between[s][k] & ownPawns)) v += 5;
     const Bitboard file = fileMask[f];
     if (!(ownPawns & file)) {
         if (weakFilesOf(enemy) & fileBit(f)) v += 4;
@@ -224,7 +215,7 @@ int evaluateRook(int s, int colour) {
     }
     const Bitboard seventh = rankMask[colour == White ? 6 : 1];
     if ((squareMask[s] & seventh) && popCount(ownRooks & seventh) == 2) v += 23;
-    if (gamePhase == PhaseEndgame) {
+    if (evalRoot.gamePhase == PhaseEndgame) {
         // Rooks behind passed pawns, either colour's.
         const Bitboard whiteOnFile = pos.whitePawns & file, blackOnFile = pos.blackPawns & file;
         if (colour == White) {
@@ -249,7 +240,7 @@ int evaluateQueen(int s, int colour) {
     if (dr < 0) dr = -dr;
     if (df < 0) df = -df;
     v += 2 * (7 - dr - df);
-    if (gamePhase != PhaseOpening && !(between[s][k] & pawnsOf(colour))) v += 5;
+    if (evalRoot.gamePhase != PhaseOpening && !(between[s][k] & pawnsOf(colour))) v += 5;
     if (whitePawnCount + blackPawnCount > 4) {
         const int qf = fileOf(s), kf = fileOf(k);
         if ((qf <= 1 && kf >= 5) || (qf >= 6 && kf <= 2)) v -= 10;

@@ -1,9 +1,9 @@
 // Root preparation: phase, piece counts and the piece-square tables of this search.
 #include "eval/evaluate.h"
 #include "eval/pawn_hash.h"
+#include "eval/pieces.h"
 #include "position/tables.h"
 
-GamePhase gamePhase = PhaseOpening;
 int32_t pieceSquareTable[2][7][64];
 int32_t outpostTable[2][64];
 
@@ -102,18 +102,11 @@ constexpr int32_t BaseOutpost[64] = {
     0, 0, 0, 0, 0, 0, 0, 0,
 };
 
-inline int chebyshev(int a, int b) {
-    int df = fileOf(a) - fileOf(b), dr = rankOf(a) - rankOf(b);
-    if (df < 0) df = -df;
-    if (dr < 0) dr = -dr;
-    return df > dr ? df : dr;
-}
-
 // Outposts next to the enemy king are worth more.
 void raiseOutpostsNear(int32_t table[64], int enemyKing) {
     for (int s = 0; s < 64; ++s) {
         if (!table[s]) continue;
-        int d = chebyshev(s, enemyKing);
+        int d = chebyshevDistance(s, enemyKing);
         if (d == 1) table[s] += 2;
         else if (d == 2) table[s] += 1;
     }
@@ -149,24 +142,15 @@ int sumPieceSquares() {
 
 int prepareEvaluation() {
     // 1. Counts.
-    whiteCounts = {popCount(pos.whitePawns), popCount(pos.whiteKnights), popCount(pos.whiteBishops),
-                   popCount(pos.whiteRooks), popCount(pos.whiteQueens)};
-    blackCounts = {popCount(pos.blackPawns), popCount(pos.blackKnights), popCount(pos.blackBishops),
-                   popCount(pos.blackRooks), popCount(pos.blackQueens)};
-    whitePawnCount = whiteCounts.pawns;
-    blackPawnCount = blackCounts.pawns;
+    countPieces();
+    // The board's incremental pawn counts and piece weights, recounted from the sets.
+    recountPieceWeights();
 
-    // 2. Weights, root balance, minor and major counts.
-    whiteMinors = whiteCounts.knights + whiteCounts.bishops;
-    blackMinors = blackCounts.knights + blackCounts.bishops;
-    whiteMajors = whiteCounts.rooks + 2 * whiteCounts.queens;
-    blackMajors = blackCounts.rooks + 2 * blackCounts.queens;
-    whitePieceWeight = 5 * whiteMajors + 3 * whiteMinors;
-    blackPieceWeight = 5 * blackMajors + 3 * blackMinors;
-    materialBalance = 100 * (whitePieceWeight - blackPieceWeight + whitePawnCount - blackPawnCount);
+    // 2. Root balance.
+    evalScratch.materialBalance = 100 * (whitePieceWeight - blackPieceWeight + whitePawnCount - blackPawnCount);
 
     // 3. Phase.
-    gamePhase = decidePhase(gamePhase);
+    evalRoot.gamePhase = decidePhase(evalRoot.gamePhase);
 
     // 4. Pawns: Black's table mirrors White's across the middle rank.
     for (int s = 0; s < 64; ++s) {
@@ -205,7 +189,7 @@ int prepareEvaluation() {
     }
 
     // 8. Develop the minor pieces before the endgame.
-    if (gamePhase != PhaseEndgame) {
+    if (evalRoot.gamePhase != PhaseEndgame) {
         pieceSquareTable[White][Knight][B1] -= 10;
         pieceSquareTable[White][Knight][G1] -= 10;
         pieceSquareTable[Black][Knight][B8] -= 10;

@@ -1,9 +1,26 @@
 // Is a square attacked by a colour: behind castling, legality, the check bit and in-check tests.
 #pragma once
 
+#include <algorithm>
+
 #include "position/tables.h"
 
 int isAttacked(int s, int by);
+
+// Every piece of either colour attacking square directly (a missing king attacks nothing): the
+// exchange evaluation and the king-zone count. The sliders' lookups only run when a slider
+// stands on a line through the square.
+inline Bitboard attackersOf(int square) {
+    const Position& p = pos;
+    // Entry 64 of squareMask is empty: a king square off the board reads it.
+    const Bitboard kings = squareMask[std::min(unsigned(p.whiteKingSquare), 64u)] |
+                           squareMask[std::min(unsigned(p.blackKingSquare), 64u)];
+    Bitboard a = (knightAttacks[square] & (p.whiteKnights | p.blackKnights)) | (kingAttacks[square] & kings) |
+                 (pawnSourceWhite[square] & p.whitePawns) | (pawnSourceBlack[square] & p.blackPawns);
+    if (bishopRays[square] & p.bishopsQueens) a |= bishopAttacksFrom(square) & p.bishopsQueens;
+    if (rookRays[square] & p.rooksQueens) a |= rookAttacksFrom(square) & p.rooksQueens;
+    return a;
+}
 
 // The same test for a colour known when compiling, inline for the hot loops. Leapers first;
 // the sliders' rotated lookups only run when a slider stands on a line through the square.

@@ -3,7 +3,6 @@
 
 #include "position/signatures.h"
 #include "position/tables.h"
-#include "search/root_state.h"
 
 Position pos;
 int whiteMaterial, blackMaterial;
@@ -69,6 +68,16 @@ void rebuildPosition() {
     }
 }
 
+void recountPieceWeights() {
+    const Position& p = pos;
+    whitePawnCount = popCount(p.whitePawns);
+    blackPawnCount = popCount(p.blackPawns);
+    whitePieceWeight = PieceWeight[Knight] * popCount(p.whiteKnights) + PieceWeight[Bishop] * popCount(p.whiteBishops) +
+                       PieceWeight[Rook] * popCount(p.whiteRooks) + PieceWeight[Queen] * popCount(p.whiteQueens);
+    blackPieceWeight = PieceWeight[Knight] * popCount(p.blackKnights) + PieceWeight[Bishop] * popCount(p.blackBishops) +
+                       PieceWeight[Rook] * popCount(p.blackRooks) + PieceWeight[Queen] * popCount(p.blackQueens);
+}
+
 void loadGameIntoPosition(GameRecord& g) {
     for (int s = 0; s < 64; s++) pos.board[s] = int8_t(g.board[s]);
     plyState[0].epSquare = g.epSquare;
@@ -89,5 +98,4 @@ void setStartPosition() {
     rebuildPosition();
     rootSide = Black;
     rootOpponent = White;
-    lastMateScore = 0;
 }

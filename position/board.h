@@ -50,7 +50,7 @@ struct GameRecord {
 extern Position pos;
 extern int whiteMaterial, blackMaterial;
 extern int whitePawnCount, blackPawnCount;
-extern int whitePieceWeight, blackPieceWeight;
+extern int whitePieceWeight, blackPieceWeight;  // knight and bishop 3, rook 5, queen 10
 extern int rootSide, rootOpponent;
 extern PlyState plyState[MaxPly];
 extern int historyPly;
@@ -62,9 +62,35 @@ extern GameRecord game;
 // The initial array, a1 first.
 extern const int32_t InitialBoard[64];
 
+// Plies without a capture or pawn move after which the game is drawn (the fifty-move rule).
+constexpr int FiftyMovePlies = 100;
+
+// Occurrences of the current position's key in the game's key list at plies from, from - 2, ...
+// down to the last irreversible move (keys past the end of the list were never recorded and
+// are skipped); with FirstOnly the scan stops at the first. The search's repetition test and
+// the draw rules of the game end share it.
+template <bool FirstOnly>
+inline int keyOccurrences(int from) {
+    const int last = repetitionLastIrreversiblePly;
+    const HashKey key = pos.hashKey;
+    int i = from;
+    while (i >= MaxGamePlies) i -= 2;
+    int count = 0;
+    for (; i >= last && i >= 0; i -= 2) {
+        if (game.keys[i] == key) {
+            ++count;
+            if (FirstOnly) break;
+        }
+    }
+    return count;
+}
+
 // Square of the king of a colour.
 inline int kingSquareOf(int colour) { return colour == White ? pos.whiteKingSquare : pos.blackKingSquare; }
 
 void rebuildPosition();
+// Pawn counts and piece weights from the piece sets; make and unmake keep them up to date from
+// there (the evaluation's root preparation calls it).
+void recountPieceWeights();
 void loadGameIntoPosition(GameRecord& g);
 void setStartPosition();

@@ -4,9 +4,10 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "driver/engine_state.h"
 #include "platform/input.h"
 #include "position/signatures.h"
+
+InterfaceStyle interfaceStyle;
 
 namespace {
 
@@ -69,7 +70,7 @@ void moveToString(Move m, char* buffer) {
         std::strcpy(buffer, "----");
         return;
     }
-    if (from == 0 && to == 0 && !engine.fritzMode) {
+    if (from == 0 && to == 0 && !interfaceStyle.fritzMode) {
         std::strcpy(buffer, "(HT)");
         return;
     }

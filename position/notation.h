@@ -5,6 +5,13 @@
 
 #include "position/board.h"
 
+// What the interface on the other side expects ("fritz": no "(HT)" for the empty move, no
+// resigning, no clock period top-up). Written by the driver's "fritz" command.
+struct InterfaceStyle {
+    int fritzMode;
+};
+extern InterfaceStyle interfaceStyle;
+
 void moveToText(FILE* out, Move m);
 // Coordinate text of a move into a buffer of at least 8 characters (same rules as moveToText).
 void moveToString(Move m, char* buffer);

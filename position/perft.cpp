@@ -1,9 +1,8 @@
-// Leaf counting of the legal move tree, and the timed passes of the "perf" speed test.
+// Leaf counting of the legal move tree.
 #include "position/perft.h"
 
 #include <cstdio>
 
-#include "eval/evaluate.h"
 #include "platform/clock.h"
 #include "position/attacks.h"
 #include "position/board.h"
@@ -46,26 +45,6 @@ void countNode(int depth, int ply) {
     perftLeaves += leaves;
 }
 
-// The timed loop of the speed test's second and third passes: generation, then every move made
-// and taken back, evaluated in between for the third.
-template <int C, bool Evaluate>
-void generateMakeUnmake(int repetitions) {
-    for (int i = 0; i < repetitions; ++i) {
-        generateMoves(C, 0);
-        for (Move* m = moveListStart[0]; m < moveListStart[1]; ++m) {
-            moveupdate::make<C>(0, *m);
-            if constexpr (Evaluate) evaluate(rootSide, -30001, 30001, 0);
-            moveupdate::unmake<C>(0, *m);
-        }
-    }
-}
-
-template <bool Evaluate>
-void generateMakeUnmake(int side, int repetitions) {
-    if (side == White) generateMakeUnmake<White, Evaluate>(repetitions);
-    else generateMakeUnmake<Black, Evaluate>(repetitions);
-}
-
 }  // namespace
 
 void perftNode(int side, int depth, int ply) {
@@ -89,33 +68,5 @@ void perft(int depth) {
     const uint64_t t = hundredths() - t0;
     printf("Nombre noeud : %llu T : %.2fs\n", (unsigned long long)perftLeaves, double(t) / 100);
     if (t != 0) printf("%llu noeuds/seconde\n", (unsigned long long)(perftLeaves * 100 / t));
-    fflush(stdout);
-}
-
-void speedTest() {
-    const int side = rootSide;
-    constexpr int Repetitions = 1000000;
-
-    moveListStart[0] = moveStack;
-    uint64_t t0 = hundredths();
-    for (int i = 0; i < Repetitions; ++i) generateMoves(side, 0);
-    uint64_t t = hundredths() - t0;
-    const int n = int(moveListStart[1] - moveListStart[0]);
-    const int total = n * Repetitions;
-    printf("Coups générés : %d coups, temps=%.2f s (%.2f coups/s)\n", total, double(t) / 100,
-           double(total) / (double(t) / 100));
-
-    t0 = hundredths();
-    generateMakeUnmake<false>(side, Repetitions);
-    t = hundredths() - t0;
-    printf("Coups générés/simule/desimule : %d coups, temps=%.2f s (%.2f coups/s)\n", total, double(t) / 100,
-           double(total) / (double(t) / 100));
-
-    const int64_t s0 = calendarSeconds();
-    prepareEvaluation();
-    generateMakeUnmake<true>(side, Repetitions);
-    const int e = int(calendarSeconds() - s0);
-    printf("Coups générés/simule/evaluation/desimule : %d coups, temps=%d s (%.2f coups/s)\n", total, e,
-           double(total) / double(e));
     fflush(stdout);
 }

@@ -1,4 +1,4 @@
-// Leaf counting and the move-machinery speed test.
+// Leaf counting of the legal move tree (the speed test lives with the console commands).
 #pragma once
 
 #include <cstdint>
@@ -7,4 +7,3 @@ extern uint64_t perftLeaves;
 
 void perft(int depth);
 void perftNode(int side, int depth, int ply);
-void speedTest();

@@ -46,6 +46,8 @@ constexpr char PieceLetters[] = " PNBRQK";
 constexpr char BlackPieceLetters[] = " pnbrqk";
 
 constexpr Move MoveGivesCheck = 1u << 21;
+// The captured-piece and promotion fields together: zero for a quiet move.
+constexpr Move MoveCaptureOrPromotion = 63u << 15;
 
 constexpr int moveFrom(Move m) { return int(m & 63); }
 constexpr int moveTo(Move m) { return int((m >> 6) & 63); }

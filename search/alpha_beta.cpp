@@ -2,16 +2,18 @@
 
 #include <bit>
 
-#include "driver/engine_state.h"
 #include "egtb/probe.h"
 #include "platform/input.h"
 #include "position/attacks.h"
 #include "position/makemove.h"
 #include "position/movegen.h"
+#include "position/scores.h"
+#include "search/margins.h"
 #include "search/move_ordering.h"
 #include "search/quiescence.h"
-#include "search/root_search.h"
+#include "search/root_state.h"
 #include "search/search_command.h"
+#include "search/search_limits.h"
 #include "search/search_output.h"
 #include "search/search_state.h"
 #include "search/time_control.h"
@@ -21,9 +23,6 @@ namespace {
 
 // Ranks 2 and 7: a pawn arriving there is one step from promoting.
 constexpr Bitboard SeventhRankSquares = 0x00FF00000000FF00ull;
-
-constexpr int Infinity = 30001;
-constexpr int MatedScore = 30000;
 
 
 inline void setLineEnd(SearchPly& node, int ply, Move marker, int reason) {
@@ -35,19 +34,12 @@ inline void setLineEnd(SearchPly& node, int ply, Move marker, int reason) {
 }  // namespace
 
 int isRepetition() {
-    const int last = repetitionLastIrreversiblePly;
-    if (historyPly - last > 100) return 2;
-    int i = historyPly - 2;
-    // Keys past the end of the list were never recorded: start where the list has them.
-    while (i >= MaxGamePlies) i -= 2;
-    const HashKey key = pos.hashKey;
-    for (; i >= last && i >= 0; i -= 2)
-        if (game.keys[i] == key) return 1;
-    return 0;
+    if (historyPly - repetitionLastIrreversiblePly > FiftyMovePlies) return 2;
+    return keyOccurrences<true>(historyPly - 2);
 }
 
 int alphaBeta(int side, int depth, int ply, int alpha, int beta, int inCheck) {
-    ++nodeCount;
+    ++searchState.nodeCount;
     SearchPly& node = searchStack[ply];
     if (ply + 1 >= MaxPly) {
         // An empty line here: a row never written would give the parent a length below its ply.
@@ -63,8 +55,8 @@ int alphaBeta(int side, int depth, int ply, int alpha, int beta, int inCheck) {
         return 0;
     }
 
-    if (engine.tablebasePieces != 0 && ply > 0 &&
-        (ply == 1 || (uint32_t(searchStack[ply - 1].move) & 0x1F8000u) != 0) &&
+    if (searchLimits.tablebasePieces != 0 && ply > 0 &&
+        (ply == 1 || (uint32_t(searchStack[ply - 1].move) & MoveCaptureOrPromotion) != 0) &&
         std::popcount(pos.whitePieces | pos.blackPieces) <= 5) {
         int score = 0;
         if (probeTablebase(score, side)) {
@@ -79,7 +71,7 @@ int alphaBeta(int side, int depth, int ply, int alpha, int beta, int inCheck) {
     int mateThreat = 0;
     int probeResult = ProbeMiss;
     node.hashMove = 0;
-    if (engine.hashEnabled && ply > 0) {
+    if (searchLimits.hashEnabled && ply > 0) {
         int score = 0;
         Move tableMove = 0;
         probeResult = probeTable(side, score, beta, tableMove, depth, ply, mateThreat);
@@ -98,22 +90,23 @@ int alphaBeta(int side, int depth, int ply, int alpha, int beta, int inCheck) {
         }
     }
 
-    if (pollCountdown-- < 0) {
-        pollCountdown = pollInterval;
-        if (timeUp(0)) stopSearch = 1;
+    if (searchState.pollCountdown-- < 0) {
+        searchState.pollCountdown = searchState.pollInterval;
+        if (timeUp(0)) searchState.stopSearch = 1;
         if (inputPending()) handleSearchCommand();
     }
-    if (stopSearch) return 0;
+    if (searchState.stopSearch) return 0;
 
     const int pawns = std::popcount(side == White ? pos.whitePawns : pos.blackPawns);
     const int nonPawn = ownMaterial - 100 * pawns;
     if (probeResult != ProbeNullUseless && !mateThreat && ply > 0 && node.afterNull == 0 && !inCheck &&
-        !(nonPawn <= 500 && depth >= 64) && balance > beta - 150) {
-        const int reduction = (depth > 48 && nonPawn > 800) ? engine.nullMoveR * 8 + 16 : engine.nullMoveR * 8 + 8;
+        !(nonPawn <= NullMoveEndgameMaterial && depth >= NullMoveEndgameDepth) && balance > beta - NullMoveMargin) {
+        const int reduction = nullMoveReduction(searchLimits.nullMoveR) +
+                              (depth > NullMoveDeepDepth && nonPawn > NullMoveDeepMaterial ? OnePly : 0);
         const int nullDepth = depth - reduction;
         const HashKey savedKey = pos.hashKey;
         const uint32_t savedPawns = pos.pawnKey;
-        const int savedFollowPv = followPv;
+        const int savedFollowPv = searchState.followPv;
         plyState[ply + 1] = plyState[ply];
         plyState[ply + 1].epSquare = NoSquare;
         moveListStart[ply + 1] = moveListStart[ply];
@@ -132,27 +125,27 @@ int alphaBeta(int side, int depth, int ply, int alpha, int beta, int inCheck) {
         pos.hashKey = savedKey;
         pos.pawnKey = savedPawns;
         --historyPly;
-        followPv = savedFollowPv;
+        searchState.followPv = savedFollowPv;
         child.afterNull = 0;
-        if (stopSearch) return 0;
+        if (searchState.stopSearch) return 0;
         if (nullScore >= beta) {
             setLineEnd(node, ply, Move(-1), ExitNullMove);
             storeTable(side, entryAlpha, beta, nullScore, 0, depth, ply, mateThreat);
             return nullScore;
         }
-        if (nullScore < -29900) mateThreat = 1;
+        if (nullScore < -MateThreatBound) mateThreat = 1;
     }
 
-    if (ply > 0 && !inCheck && !mateThreat && depth > 16 && alpha + 1 != beta && node.hashMove == 0) {
-        const int savedFollowPv = followPv;
-        alphaBeta(side, depth - 16, ply, alpha, beta, 0);
-        followPv = savedFollowPv;
-        if (stopSearch) return 0;
+    if (ply > 0 && !inCheck && !mateThreat && depth > IidMinDepth && alpha + 1 != beta && node.hashMove == 0) {
+        const int savedFollowPv = searchState.followPv;
+        alphaBeta(side, depth - IidReduction, ply, alpha, beta, 0);
+        searchState.followPv = savedFollowPv;
+        if (searchState.stopSearch) return 0;
         node.hashMove = node.pv[ply];
     }
 
     node.phase = inCheck ? PickEvasions : (ply == 0 ? PickRoot : PickTableMove);
-    int best = -Infinity;
+    int best = -ScoreInfinity;
     int legal = 0;
     int index = 0;
     Move bestMove = 0;
@@ -174,9 +167,9 @@ int alphaBeta(int side, int depth, int ply, int alpha, int beta, int inCheck) {
             }
             record->searched = 1;
             record->nodes = 0;
-            nodesBefore = nodeCount;
+            nodesBefore = searchState.nodeCount;
             if (timeUp(1)) {
-                stopSearch = 1;
+                searchState.stopSearch = 1;
                 return 0;
             }
         }
@@ -196,8 +189,8 @@ int alphaBeta(int side, int depth, int ply, int alpha, int beta, int inCheck) {
         ++legal;
         node.extFlags &= InCheckFlag;
         if (legal == 2) {
-            followPv = 0;
-            if (ply == 0) firstMoveAlone = 0;
+            searchState.followPv = 0;
+            if (ply == 0) searchState.firstMoveAlone = 0;
         }
 
         const int givesCheck = isAttacked(kingSquareOf(side ^ 1), side);
@@ -209,28 +202,28 @@ int alphaBeta(int side, int depth, int ply, int alpha, int beta, int inCheck) {
             const SearchPly& parent = searchStack[ply - 1];
             if (parent.captureWeight != 0 && parent.captureWeight == node.captureWeight &&
                 target == moveTo(Move(parent.move)) && !(parent.extFlags & RecaptureExtension)) {
-                extension += 6;
+                extension += RecaptureExtensionDepth;
                 node.extFlags |= RecaptureExtension;
             }
         }
         if (movePiece(move) == Pawn && (bitOf(target) & SeventhRankSquares)) {
-            extension += 6;
+            extension += SeventhRankExtensionDepth;
             node.extFlags |= SeventhRankExtension;
         }
-        if (inCheck && ply <= iterationDepth + 4 && selectEvasion(side, ply, 1) == 0) {
-            extension += 6;
+        if (inCheck && ply <= searchState.iterationDepth + 4 && selectEvasion(side, ply, 1) == 0) {
+            extension += SingleReplyExtensionDepth;
             node.extFlags |= SingleReplyExtension;
         }
-        if (mateThreat) extension += 6;
+        if (mateThreat) extension += MateThreatExtensionDepth;
         if (givesCheck) {
-            extension += 8;
+            extension += CheckExtensionDepth;
             child.extFlags |= InCheckFlag;
         } else {
             child.extFlags &= ~InCheckFlag;
         }
-        if (ply > 2 * iterationDepth) extension /= 2;
-        if (extension > 8) extension = 8;
-        const int newDepth = depth + extension - 8;
+        if (ply > 2 * searchState.iterationDepth) extension /= 2;
+        if (extension > MaxExtension) extension = MaxExtension;
+        const int newDepth = depth + extension - OnePly;
 
         int score;
         if (legal == 1) {
@@ -241,7 +234,7 @@ int alphaBeta(int side, int depth, int ply, int alpha, int beta, int inCheck) {
                                  : -alphaBeta(side ^ 1, newDepth, ply + 1, -alpha - 1, -alpha, givesCheck);
             if (score > alpha && score < beta) {
                 if (ply == 0 && timeUp(1)) {
-                    stopSearch = 1;
+                    searchState.stopSearch = 1;
                     unmakeMove(side, ply, move);
                     return 0;
                 }
@@ -251,8 +244,8 @@ int alphaBeta(int side, int depth, int ply, int alpha, int beta, int inCheck) {
         }
 
         unmakeMove(side, ply, move);
-        if (record) record->nodes = uint32_t(nodeCount - nodesBefore);
-        if (stopSearch) return 0;
+        if (record) record->nodes = uint32_t(searchState.nodeCount - nodesBefore);
+        if (searchState.stopSearch) return 0;
 
         if (score > best) {
             best = score;
@@ -265,14 +258,14 @@ int alphaBeta(int side, int depth, int ply, int alpha, int beta, int inCheck) {
             // leaves this move as a line of one.
             node.pvLength = end > ply + 1 ? end : ply + 1;
             if (ply == 0) {
-                rootScore = score;
+                searchState.rootScore = score;
                 rootToFront(legal);
                 extendPvFromTable(0, rootSide);
-                printRootLine(iterationDepth, score);
+                printRootLine(searchState.iterationDepth, score);
             }
         }
 
-        if (ply == 0 && best <= entryAlpha && !fullRootWidth) return best;
+        if (ply == 0 && best <= entryAlpha && !searchState.fullRootWidth) return best;
         if (best > alpha) alpha = best;
         if (best >= beta) {
             cutOff = 1;
@@ -280,16 +273,16 @@ int alphaBeta(int side, int depth, int ply, int alpha, int beta, int inCheck) {
         }
     }
 
-    if (best != -Infinity && legal > 0) updateKillersHistory(side, cutOff, best, ply, depth, bestMove);
+    if (best != -ScoreInfinity && legal > 0) updateKillersHistory(side, cutOff, best, ply, depth, bestMove);
 
-    if (engine.hashEnabled && legal > 0 && ply > 0)
+    if (searchLimits.hashEnabled && legal > 0 && ply > 0)
         storeTable(side, entryAlpha, beta, best, cutOff ? bestMove : node.pv[ply], depth, ply, mateThreat);
 
     if (legal == 0) {
         node.pvLength = ply;
         if (inCheck) {
             node.exitReason = ExitNone;
-            return ply - MatedScore;
+            return ply - MateScore;
         }
         node.exitReason = ExitStalemate;
         return 0;

@@ -1,16 +1,7 @@
 #include "search/exchange.h"
 
+#include "position/attacks.h"
 #include "position/tables.h"
-
-Bitboard attackersOf(int square) {
-    Bitboard kings = 0;
-    if (unsigned(pos.whiteKingSquare) < 64) kings |= squareMask[pos.whiteKingSquare];
-    if (unsigned(pos.blackKingSquare) < 64) kings |= squareMask[pos.blackKingSquare];
-    return (knightAttacks[square] & (pos.whiteKnights | pos.blackKnights)) |
-           (kingAttacks[square] & kings) |
-           (pawnSourceWhite[square] & pos.whitePawns) | (pawnSourceBlack[square] & pos.blackPawns) |
-           (bishopAttacksFrom(square) & pos.bishopsQueens) | (rookAttacksFrom(square) & pos.rooksQueens);
-}
 
 namespace {
 

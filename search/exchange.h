@@ -2,10 +2,11 @@
 #pragma once
 
 #include "position/board.h"
+#include "position/scores.h"
 
 // Exchange values by piece type; the king is worth more than any window so that taking it ends
 // every exchange.
-constexpr int ExchangeValue[7] = {0, 100, 300, 300, 500, 900, 30001};
+constexpr int ExchangeValue[7] = {0, 100, 300, 300, 500, 900, ScoreInfinity};
 
 // Same value from a signed board code; a black piece counts like the white one, and a code
 // outside -6..6 counts as an empty square.
@@ -13,9 +14,6 @@ constexpr int exchangeValueOf(int code) {
     const int type = code < 0 ? -code : code;
     return type <= King ? ExchangeValue[type] : 0;
 }
-
-// Every piece of either colour attacking the square in the current Position.
-Bitboard attackersOf(int square);
 
 // Material gain for side of capturing on to with its piece on from, after the best sequence of
 // recaptures, including sliders hidden behind the capturers.

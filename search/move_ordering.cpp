@@ -4,6 +4,7 @@
 
 #include "position/attacks.h"
 #include "position/makemove.h"
+#include "position/scores.h"
 #include "position/tables.h"
 #include "search/exchange.h"
 #include "search/search_state.h"
@@ -14,22 +15,6 @@ uint32_t history[2][4096];
 namespace {
 
 constexpr Move MoveBits = (1u << 21) - 1;  // the move without its check bit
-
-// Stable ordering of a list and its values, highest value first; equal values keep their
-// generation order, which the selectors rely on.
-void sortByValue(Move* list, int32_t* values, int n) {
-    for (int i = 1; i < n; ++i) {
-        Move m = list[i];
-        int32_t v = values[i];
-        int j = i;
-        for (; j > 0 && values[j - 1] < v; --j) {
-            list[j] = list[j - 1];
-            values[j] = values[j - 1];
-        }
-        list[j] = m;
-        values[j] = v;
-    }
-}
 
 inline int32_t* valuesOf(Move* p) { return sortValue + (p - moveStack); }
 
@@ -57,6 +42,20 @@ inline Move take(Move* p) {
 
 }  // namespace
 
+void sortByValue(Move* list, int32_t* values, int n) {
+    for (int i = 1; i < n; ++i) {
+        Move m = list[i];
+        int32_t v = values[i];
+        int j = i;
+        for (; j > 0 && values[j - 1] < v; --j) {
+            list[j] = list[j - 1];
+            values[j] = values[j - 1];
+        }
+        list[j] = m;
+        values[j] = v;
+    }
+}
+
 Move selectMove(int side, int ply, int index) {
     SearchPly& sp = searchStack[ply];
     Move* start = moveListStart[ply];
@@ -74,8 +73,8 @@ Move selectMove(int side, int ply, int index) {
             moveListStart[ply + 1] = start;
             // Without the check bit: this node need not be the one the line came from, and the
             // move may give check there and not here (the search sets the bit afresh).
-            if (followPv && previousPv[ply] && isMoveValid(ply, side, previousPv[ply] & MoveBits))
-                return previousPv[ply] & MoveBits;
+            if (searchState.followPv && searchState.previousPv[ply] && isMoveValid(ply, side, searchState.previousPv[ply] & MoveBits))
+                return searchState.previousPv[ply] & MoveBits;
             [[fallthrough]];
         case 2: {
             sp.phase = 3;
@@ -89,7 +88,7 @@ Move selectMove(int side, int ply, int index) {
                 int32_t v;
                 if (m == hashMove) {
                     start[i] = 0;
-                    v = -30001;
+                    v = -ScoreInfinity;
                 } else {
                     v = ExchangeValue[moveCaptured(m)] - ExchangeValue[movePiece(m)];
                     if (v < 1) v = staticExchange(moveFrom(m), moveTo(m), side);
@@ -212,7 +211,7 @@ void updateKillersHistory(int side, int cutOff, int best, int ply, int depth, Mo
     // The null move (-1) and an empty line leave nothing to learn.
     if (move == 0 || move == Move(-1)) return;
     Move m = move & MoveBits;
-    if ((m & (63u << 15)) == 0) {
+    if ((m & MoveCaptureOrPromotion) == 0) {
         if (m == sp.killer1) {
             ++sp.killer1Count;
         } else if (m == sp.killer2) {

@@ -13,6 +13,10 @@ constexpr int PickCaptures = 2;   // quiescence: selection_coup_quiescence
 // Ordering value of each move, parallel to moveStack (sortValue[i] belongs to moveStack[i]).
 extern int32_t sortValue[MoveStackSize];
 
+// Stable ordering of a list and its values, highest value first; equal values keep their
+// generation order, which the selectors rely on.
+void sortByValue(Move* list, int32_t* values, int n);
+
 // Quiet-move success by side and from + 64 * to, capped at 2^31 - 1.
 constexpr uint32_t HistoryLimit = 0x7FFFFFFFu;
 extern uint32_t history[2][4096];

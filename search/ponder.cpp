@@ -2,15 +2,13 @@
 
 #include <cstdio>
 
-#include "driver/engine_state.h"
 #include "position/board.h"
 #include "position/notation.h"
 #include "search/root_search.h"
+#include "search/search_limits.h"
 #include "search/search_state.h"
 
-Move predictedMove;
-int ponderHit;
-Move ponderReply;
+PonderState ponderState;
 
 namespace {
 
@@ -28,32 +26,32 @@ bool ponderPredictionAvailable() {
 
 int ponder(Move* opponentMove, Move* engineMove) {
     savedGame = game;
-    int savedMaxDepth = engine.maxDepth;
-    ponderHit = 0;
-    pondering = 0;
-    ponderReply = 0;
+    int savedMaxDepth = searchLimits.maxDepth;
+    ponderState.ponderHit = 0;
+    searchState.pondering = 0;
+    ponderState.ponderReply = 0;
     *opponentMove = 0;
     *engineMove = 0;
-    predictedMove = searchStack[0].pv[1];
+    ponderState.predictedMove = searchStack[0].pv[1];
 
     std::printf("Je suppose le coup : ");
-    moveToText(stdout, predictedMove);
+    moveToText(stdout, ponderState.predictedMove);
     std::printf("\n");
     std::fflush(stdout);
 
-    engine.maxDepth = 64;
-    if (applyGameMove(game, moveFrom(predictedMove), moveTo(predictedMove),
-                      PieceLetters[movePromotion(predictedMove)])) {
+    searchLimits.maxDepth = 64;
+    if (applyGameMove(game, moveFrom(ponderState.predictedMove), moveTo(ponderState.predictedMove),
+                      PieceLetters[movePromotion(ponderState.predictedMove)])) {
         loadGameIntoPosition(game);
-        pondering = 1;
+        searchState.pondering = 1;
         iterativeDeepening();
-        pondering = 0;
-        if (ponderHit) *engineMove = searchStack[0].pv[0];
-        *opponentMove = ponderReply;
+        searchState.pondering = 0;
+        if (ponderState.ponderHit) *engineMove = searchStack[0].pv[0];
+        *opponentMove = ponderState.ponderReply;
     }
 
-    engine.maxDepth = savedMaxDepth;
+    searchLimits.maxDepth = savedMaxDepth;
     game = savedGame;
     loadGameIntoPosition(game);
-    return ponderHit;
+    return ponderState.ponderHit;
 }

@@ -4,9 +4,14 @@
 
 #include "position/types.h"
 
-extern Move predictedMove;  // the reply the engine expects (line entry 1 when pondering starts)
-extern int ponderHit;       // the opponent played predictedMove during pondering
-extern Move ponderReply;    // the opponent's move read during a search (from, to, promotion), or 0
+// What pondering expects and what the opponent did. Written by the search (ponder and the
+// words read during a search); the driver reads the outcome through ponder().
+struct PonderState {
+    Move predictedMove;  // the reply the engine expects (line entry 1 when pondering starts)
+    int ponderHit;       // the opponent played predictedMove during pondering
+    Move ponderReply;    // the opponent's move read during a search (from, to, promotion), or 0
+};
+extern PonderState ponderState;
 
 // True when the last search left an expected reply to ponder on.
 bool ponderPredictionAvailable();

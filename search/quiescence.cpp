@@ -13,8 +13,8 @@
 int quiescence(int side, int ply, int alpha, int beta, int inCheck) {
     (void)inCheck;  // a side in check still stands pat and looks only at captures
     // 1. Bookkeeping and the ply limit.
-    ++nodeCount;
-    --pollCountdown;
+    ++searchState.nodeCount;
+    --searchState.pollCountdown;
     SearchPly& sp = searchStack[ply];
     sp.exitReason = ExitNone;
     sp.pvLength = ply;
@@ -46,7 +46,7 @@ int quiescence(int side, int ply, int alpha, int beta, int inCheck) {
         sp.move = int32_t(move);
         int score = -quiescence(enemy, ply + 1, -beta, -alpha, 0);
         unmakeMove(side, ply, move);
-        if (stopSearch) return 0;
+        if (searchState.stopSearch) return 0;
         if (score > best) {
             best = score;
             if (best > alpha) alpha = best;
@@ -77,20 +77,14 @@ Move selection_coup_quiescence(int side, int ply, int threshold, int index) {
                 v = ExchangeValue[captured];
             values[i] = v;
         }
-        // Stable insertion sort, highest first: equal values keep generation order.
+        // Hopeless victims and losing exchanges are dropped, the rest sorted highest first.
         int kept = 0;
         for (int i = 0; i < n; ++i) {
-            const Move m = start[i];
-            const int32_t v = values[i];
-            if (v < 0) continue;  // dropped: hopeless victim or losing exchange
-            int j = kept++;
-            for (; j > 0 && values[j - 1] < v; --j) {
-                start[j] = start[j - 1];
-                values[j] = values[j - 1];
-            }
-            start[j] = m;
-            values[j] = v;
+            if (values[i] < 0) continue;
+            start[kept] = start[i];
+            values[kept++] = values[i];
         }
+        sortByValue(start, values, kept);
         moveListStart[ply + 1] = start + kept;
     } else if (sp.phase != 3) {
         if (FILE* f = std::fopen("Test.txt", "a+")) {

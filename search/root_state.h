@@ -1,5 +1,38 @@
-// Root-search state that outlives a single search.
+// The root's records: the ordered list of legal root moves with what each search learnt of
+// them, and the last mate announced. Written by the root search and by alphaBeta at ply 0;
+// the driver reads rootMoveCount and clears the mate memory at a new game.
 #pragma once
 
-// Root score of the last search that found a mate (above 29800); 0 again at a new game.
+#include <cstdint>
+
+#include "position/types.h"
+
+// One legal root move; record k belongs to entry k of the ply-0 move list.
+struct RootMove {
+    Move move;
+    int32_t orderKey;
+    int32_t searched;  // searched in the current pass of the root
+    uint32_t nodes;    // nodes spent on the move in its last search
+    int32_t unused[4];
+};
+static_assert(sizeof(RootMove) == 32, "32-byte root records");
+
+constexpr int MaxRootMoves = 512;
+extern RootMove rootMoves[MaxRootMoves];
+// Legal moves of the last root list (0: the side to move had none; -1: no search yet).
+extern int rootMoveCount;
+
+// Root score of the last search that found a mate (above MateBound); 0 again at a new game.
 extern int lastMateScore;
+
+// A new game: no mate announced yet (the driver calls it with the start position).
+void forgetLastMate();
+
+// Record n - 1 (and its list entry) to the head, marked searched.
+void rootToFront(int n);
+// Records 0 .. end by orderKey, largest first, equal keys in generation order.
+void sortRootMovesByKey();
+// Records 1 .. end by nodes, largest first; record 0 stays.
+void sortRootMoves();
+// Follows row 0 from ply and lengthens it from the transposition table.
+void extendPvFromTable(int ply, int side);

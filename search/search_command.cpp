@@ -4,9 +4,8 @@
 #include <cstdio>
 #include <cstring>
 
-#include "driver/command_input.h"
-#include "driver/engine_state.h"
-#include "driver/saturate.h"
+#include "platform/command_tokens.h"
+#include "platform/saturate.h"
 #include "position/board.h"
 #include "position/notation.h"
 #include "search/ponder.h"
@@ -27,25 +26,25 @@ void opponentMoveDuringSearch(const char* w) {
     std::printf("%d. %s\n", game.plyCount / 2 + 1, w);
     std::fflush(stdout);
     int from = squareFromText(w), to = squareFromText(w + 2);
-    int predictedPromotion = movePromotion(predictedMove);
+    int predictedPromotion = movePromotion(ponderState.predictedMove);
     // Only the lower-case letter of the predicted piece (or no letter for no promotion) is a hit.
     bool samePromotion = predictedPromotion == 0 ? w[4] == 0
                                                  : w[4] == BlackPieceLetters[predictedPromotion];
-    if (predictedMove != 0 && from == moveFrom(predictedMove) && to == moveTo(predictedMove) && samePromotion) {
-        ponderReply = predictedMove;
-        ponderHit = 1;
-        pondering = 0;
+    if (ponderState.predictedMove != 0 && from == moveFrom(ponderState.predictedMove) && to == moveTo(ponderState.predictedMove) && samePromotion) {
+        ponderState.ponderReply = ponderState.predictedMove;
+        ponderState.ponderHit = 1;
+        searchState.pondering = 0;
         markSearchStart();  // the search goes on, now on the engine's own clock
         return;
     }
-    ponderHit = 0;
-    stopSearch = 1;
+    ponderState.ponderHit = 0;
+    searchState.stopSearch = 1;
     // Squares off the board cannot make a move the game could take: the word is then lost.
     if (from < 0 || to < 0) {
-        ponderReply = 0;
+        ponderState.ponderReply = 0;
         return;
     }
-    ponderReply = Move(from) | Move(to) << 6 | Move(promotionType(w[4])) << 18;
+    ponderState.ponderReply = Move(from) | Move(to) << 6 | Move(promotionType(w[4])) << 18;
 }
 
 }  // namespace
@@ -55,24 +54,23 @@ void handleSearchCommand() {
     readCommandToken(w);  // the end of input ends the process, as "quit"
     int value = 0;
     if (is(w, "?")) {
-        stopSearch = 1;
+        searchState.stopSearch = 1;
     } else if (is(w, "stop")) {
-        ponderReply = 0;
-        stopSearch = 1;
+        ponderState.ponderReply = 0;
+        searchState.stopSearch = 1;
     } else if (is(w, "continue") || is(w, ".") || is(w, "horloge")) {
     } else if (is(w, "quit")) {
-        engine.quitRequested = 1;
         endProcess();
     } else if (is(w, "tr")) {
-        if (readIntegerArgument(value)) engine.remainingTime = value;
+        if (readIntegerArgument(value)) gameClock.remainingTime = value;
     } else if (is(w, "trm")) {
-        if (readIntegerArgument(value)) engine.remainingTime = saturateToInt(value * 60LL);
+        if (readIntegerArgument(value)) gameClock.remainingTime = saturateToInt(value * 60LL);
     } else if (is(w, "time")) {
-        if (readIntegerArgument(value)) engine.remainingTime = value / 100;
+        if (readIntegerArgument(value)) gameClock.remainingTime = value / 100;
     } else if (looksLikeMove(w)) {
         opponentMoveDuringSearch(w);
     } else {
-        ponderHit = 0;
-        stopSearch = 1;
+        ponderState.ponderHit = 0;
+        searchState.stopSearch = 1;
     }
 }

@@ -10,7 +10,7 @@ namespace {
 
 void printThinkingLine(int depth, int score) {
     const long elapsed = elapsedSeconds();
-    std::printf("%2d %d %ld %8ld", depth, score, elapsed, long(nodeCount));
+    std::printf("%2d %d %ld %8ld", depth, score, elapsed, long(searchState.nodeCount));
     const SearchPly& root = searchStack[0];
     int length = root.pvLength;
     if (length > MaxPly) length = MaxPly;
@@ -25,7 +25,7 @@ void printThinkingLine(int depth, int score) {
 }  // namespace
 
 void printRootLine(int depth, int score) {
-    if (pondering) return;
+    if (searchState.pondering) return;
     printThinkingLine(depth, score);
 }
 

@@ -4,30 +4,17 @@
 
 SearchPly searchStack[MaxPly];
 
-uint64_t nodeCount;
-int stopSearch;
-int pollCountdown;
-int pollInterval = 50000;
-int followPv;
-int iterationDepth;
-int rootScore;
-int previousIterationScore;
-int fullRootWidth;
-int firstMoveAlone;
-int failLow;
-Move previousPv[MaxPly];
-int lastCompletedDepth;
-int pondering;
+SearchState searchState;
 
 void clearSearchState() {
     std::memset(searchStack, 0, sizeof searchStack);
-    std::memset(previousPv, 0, sizeof previousPv);
-    nodeCount = 0;
-    stopSearch = 0;
-    pollCountdown = pollInterval = 50000;
-    followPv = 0;
-    iterationDepth = 0;
-    rootScore = previousIterationScore = 0;
-    fullRootWidth = firstMoveAlone = failLow = 0;
-    lastCompletedDepth = 0;
+    std::memset(searchState.previousPv, 0, sizeof searchState.previousPv);
+    searchState.nodeCount = 0;
+    searchState.stopSearch = 0;
+    searchState.pollCountdown = searchState.pollInterval = 50000;
+    searchState.followPv = 0;
+    searchState.iterationDepth = 0;
+    searchState.rootScore = searchState.previousIterationScore = 0;
+    searchState.fullRootWidth = searchState.firstMoveAlone = searchState.failLow = 0;
+    searchState.lastCompletedDepth = 0;
 }

@@ -39,20 +39,26 @@ struct SearchPly {
 
 extern SearchPly searchStack[MaxPly];
 
-extern uint64_t nodeCount;
-extern int stopSearch;
-extern int pollCountdown;
-extern int pollInterval;
-extern int followPv;
-extern int iterationDepth;     // plies of the current iteration
-extern int rootScore;
-extern int previousIterationScore;
-extern int fullRootWidth;
-extern int firstMoveAlone;     // the first root move is still being searched alone
-extern int failLow;            // this iteration has failed low at the root
-extern Move previousPv[MaxPly];
-extern int lastCompletedDepth;
-extern int pondering;          // the search runs on the opponent's time
+// The state every part of one search shares. Written by the search only: the root resets it
+// before each search, the words read during a search set stopSearch and pondering.
+struct SearchState {
+    uint64_t nodeCount;
+    int stopSearch;
+    int pollCountdown;
+    int pollInterval = 50000;
+    int followPv;
+    int iterationDepth;  // plies of the current iteration
+    int rootScore;
+    int previousIterationScore;
+    int fullRootWidth;
+    int firstMoveAlone;  // the first root move is still being searched alone
+    int failLow;         // this iteration has failed low at the root
+    Move previousPv[MaxPly];
+    int lastCompletedDepth;
+    int pondering;  // the search runs on the opponent's time
+};
+
+extern SearchState searchState;
 
 // Clears the per-ply records (killers, pick states, lines) and the shared flags.
 void clearSearchState();

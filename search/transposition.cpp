@@ -4,9 +4,11 @@
 #include <initializer_list>
 #include <new>
 
-#include "driver/engine_state.h"
 #include "eval/pawn_hash.h"
 #include "position/board.h"
+#include "position/scores.h"
+#include "search/margins.h"
+#include "search/search_limits.h"
 
 namespace {
 
@@ -14,8 +16,6 @@ TranspositionEntry* depthTable = nullptr;
 TranspositionEntry* secondTable = nullptr;
 uint32_t indexMask = 0;
 uint16_t currentAge = 0;
-
-constexpr int MateBound = 29800;
 
 // The side to move is not in the key: Black looks at the complemented index.
 inline uint32_t slotIndex(int side, uint32_t keyLow) { return (side == 0 ? keyLow : ~keyLow) & indexMask; }
@@ -87,7 +87,7 @@ int probeTable(int side, int& score, int beta, Move& move, int depth, int ply, i
 
     int result = ProbeMiss;
     // An upper bound below beta from a search as deep as the null move's says it cannot cut.
-    if ((e->flags & TableUpperBound) && depth - (engine.nullMoveR * 8 + 8) <= e->depth && raw < beta)
+    if ((e->flags & TableUpperBound) && depth - nullMoveReduction(searchLimits.nullMoveR) <= e->depth && raw < beta)
         result = ProbeNullUseless;
     if (e->depth < depth) return result;
 

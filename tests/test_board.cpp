@@ -6,7 +6,6 @@
 #include "position/board.h"
 #include "position/signatures.h"
 #include "position/tables.h"
-#include "search/root_state.h"
 #include "support/fixtures.h"
 
 namespace {
@@ -17,10 +16,8 @@ class Board : public ::testing::Test {
 };
 
 TEST_F(Board, StartPositionRebuild) {
-    lastMateScore = 29990;
     rootSide = White;
     setStartPosition();
-    EXPECT_EQ(lastMateScore, 0);
     EXPECT_EQ(rootSide, Black);
     EXPECT_EQ(rootOpponent, White);
 

@@ -6,11 +6,15 @@
 #include <ostream>
 #include <string>
 
-#include "driver/command_input.h"
+#include "platform/command_tokens.h"
 #include "driver/command_loop.h"
 #include "driver/engine_state.h"
 #include "position/board.h"
+#include "position/notation.h"
 #include "position/setup.h"
+#include "search/root_state.h"
+#include "search/search_limits.h"
+#include "search/time_control.h"
 #include "support/fixtures.h"
 
 namespace {
@@ -43,62 +47,70 @@ TEST_P(CommandLoopTest, LeavesTheExpectedState) {
     GetParam().check();
 }
 
+// A mate announced in the last game must not cut the first searches of the next one short.
+TEST(CommandLoop, NewForgetsTheLastMate) {
+    startFresh();
+    lastMateScore = 29990;
+    run("new\ngo\n");
+    EXPECT_EQ(lastMateScore, 0);
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Settings, CommandLoopTest,
     ::testing::Values(
         CommandCase{"LevelMovesPerPeriod", "level 40 5 0\njoue\n",
                     [] {
-                        EXPECT_EQ(engine.baseTime, 291);
-                        EXPECT_EQ(engine.remainingTime, 291);
-                        EXPECT_EQ(engine.movesToGo, 40);
-                        EXPECT_EQ(engine.controlMoves, 40);
-                        EXPECT_EQ(engine.controlTime, 291);
-                        EXPECT_EQ(engine.timePerMove, 7);
-                        EXPECT_EQ(engine.suddenDeath, 0);
-                        EXPECT_EQ(engine.fixedTimeMode, 0);
+                        EXPECT_EQ(gameClock.baseTime, 291);
+                        EXPECT_EQ(gameClock.remainingTime, 291);
+                        EXPECT_EQ(gameClock.movesToGo, 40);
+                        EXPECT_EQ(gameClock.controlMoves, 40);
+                        EXPECT_EQ(gameClock.controlTime, 291);
+                        EXPECT_EQ(gameClock.timePerMove, 7);
+                        EXPECT_EQ(gameClock.suddenDeath, 0);
+                        EXPECT_EQ(gameClock.fixedTimeMode, 0);
                     }},
         CommandCase{"LevelSuddenDeathWithIncrement", "level 0 2 12\njoue\n",
                     [] {
-                        EXPECT_EQ(engine.suddenDeath, 1);
-                        EXPECT_EQ(engine.movesPerControl, 1000);
-                        EXPECT_EQ(engine.levelMoves, 0);
-                        EXPECT_EQ(engine.baseTime, 116);
-                        EXPECT_EQ(engine.incrementTime, 12);
-                        EXPECT_EQ(engine.timePerMove, 12);
+                        EXPECT_EQ(gameClock.suddenDeath, 1);
+                        EXPECT_EQ(gameClock.movesPerControl, 1000);
+                        EXPECT_EQ(gameClock.levelMoves, 0);
+                        EXPECT_EQ(gameClock.baseTime, 116);
+                        EXPECT_EQ(gameClock.incrementTime, 12);
+                        EXPECT_EQ(gameClock.timePerMove, 12);
                     }},
         CommandCase{"LevelMinutesSecondsBase", "level 0 2:30 0\njoue\n",
                     [] {
-                        EXPECT_EQ(engine.baseTime, 116);
-                        EXPECT_EQ(engine.timePerMove, 0);  // 116 / 1000
+                        EXPECT_EQ(gameClock.baseTime, 116);
+                        EXPECT_EQ(gameClock.timePerMove, 0);  // 116 / 1000
                     }},
-        CommandCase{"TimeInHundredths", "time 12345\njoue\n", [] { EXPECT_EQ(engine.remainingTime, 123); }},
-        CommandCase{"NegativeTime", "time -50\njoue\n", [] { EXPECT_EQ(engine.remainingTime, 0); }},
-        CommandCase{"PonderSwallowsTime", "ponder time 500\njoue\n", [] { EXPECT_EQ(engine.remainingTime, 1800); }},
+        CommandCase{"TimeInHundredths", "time 12345\njoue\n", [] { EXPECT_EQ(gameClock.remainingTime, 123); }},
+        CommandCase{"NegativeTime", "time -50\njoue\n", [] { EXPECT_EQ(gameClock.remainingTime, 0); }},
+        CommandCase{"PonderSwallowsTime", "ponder time 500\njoue\n", [] { EXPECT_EQ(gameClock.remainingTime, 1800); }},
         CommandCase{"SdWithLetterKeepsDepth", "sd x\njoue\n",
                     [] {
-                        EXPECT_EQ(engine.maxDepth, 64);
-                        EXPECT_EQ(engine.fixedMoveTime, 10000);
-                        EXPECT_EQ(engine.fixedTimeMode, 1);
+                        EXPECT_EQ(searchLimits.maxDepth, 64);
+                        EXPECT_EQ(gameClock.fixedMoveTime, 10000);
+                        EXPECT_EQ(gameClock.fixedTimeMode, 1);
                     }},
-        CommandCase{"SdDepth", "sd 7\njoue\n", [] { EXPECT_EQ(engine.maxDepth, 7); }},
+        CommandCase{"SdDepth", "sd 7\njoue\n", [] { EXPECT_EQ(searchLimits.maxDepth, 7); }},
         CommandCase{"ConsoleSettings", "niveau 9\ntemps_fixe 4\ntrm 2\njoue\n",
                     [] {
-                        EXPECT_EQ(engine.maxDepth, 64);  // temps_fixe restores the depth limit
-                        EXPECT_EQ(engine.fixedMoveTime, 4);
-                        EXPECT_EQ(engine.remainingTime, 120);
+                        EXPECT_EQ(searchLimits.maxDepth, 64);  // temps_fixe restores the depth limit
+                        EXPECT_EQ(gameClock.fixedMoveTime, 4);
+                        EXPECT_EQ(gameClock.remainingTime, 120);
                     }},
         CommandCase{"ModeToggles", "mode 5\nmode 5\nmode 2\nmode 8\nmode 11 3\nmode 7\nmode 3\nmode -1\njoue\n",
                     [] {
-                        EXPECT_EQ(engine.hashEnabled, 1);
-                        EXPECT_EQ(engine.ponderEnabled, 1);
-                        EXPECT_EQ(engine.clearHashBeforeSearch, 1);
-                        EXPECT_EQ(engine.nullMoveR, 3);
+                        EXPECT_EQ(searchLimits.hashEnabled, 1);
+                        EXPECT_EQ(searchLimits.ponderEnabled, 1);
+                        EXPECT_EQ(searchLimits.clearHashBeforeSearch, 1);
+                        EXPECT_EQ(searchLimits.nullMoveR, 3);
                         EXPECT_EQ(engine.modeFlags[7], 0);
                     }},
         CommandCase{"HardEasyFritz", "hard\nfritz\njoue\n",
                     [] {
-                        EXPECT_EQ(engine.ponderEnabled, 1);
-                        EXPECT_EQ(engine.fritzMode, 1);
+                        EXPECT_EQ(searchLimits.ponderEnabled, 1);
+                        EXPECT_EQ(interfaceStyle.fritzMode, 1);
                     }},
         CommandCase{"ExitSetsQuitAndGoesOn", "exit\njoue\n", [] { EXPECT_EQ(engine.quitRequested, 1); }},
         CommandCase{"ForceTwoMovesThenGo", "force\ne2e4\ne7e5\ngo\n",

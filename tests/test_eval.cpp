@@ -30,7 +30,7 @@ TEST(EvalFrame, InsufficientMaterialIsZeroBeforeAnythingElse) {
         EXPECT_EQ(evaluate(White, 500, 600, 0), 0);
         EXPECT_EQ(evaluate(Black, -600, -500, 0), 0);
         EXPECT_EQ(pawnInfo.whitePassedFiles, 0x42);
-        EXPECT_EQ(lazyMargin, 200);
+        EXPECT_EQ(evalRoot.lazyMargin, 200);
     }
     // Two knights, or a knight each, are not caught by the rule.
     setUpEvaluation("4k3/8/8/8/8/8/8/1N2KN2 w - -");
@@ -54,7 +54,7 @@ TEST(EvalFrame, LoneMinorPieceCannotWinAgainstPawns) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.fen);
         setUpEvaluation(c.fen);
-        ASSERT_EQ(gamePhase, PhaseEndgame);
+        ASSERT_EQ(evalRoot.gamePhase, PhaseEndgame);
         int score = evaluate(game.sideToMove, -Wide, Wide, 0);
         if (c.zero) EXPECT_EQ(score, 0);
         else EXPECT_NE(score, 0);
@@ -90,14 +90,14 @@ TEST(EvalFrame, FirstLazyMarginFollowsThePositionalPart) {
     const char* fen = "8/1p4kP/5pP1/3p4/8/4P3/7K/8 w - -";
     setUpEvaluation(fen);
     EXPECT_EQ(evaluate(White, 250, 300, 0), 200);  // material 0, margin 200: lazy bound
-    EXPECT_EQ(lazyMargin, 200);
+    EXPECT_EQ(evalRoot.lazyMargin, 200);
     EXPECT_EQ(evaluate(White, -Wide, Wide, 0), 375);
-    EXPECT_EQ(lazyMargin, 375);
+    EXPECT_EQ(evalRoot.lazyMargin, 375);
     EXPECT_EQ(evaluate(White, 250, 300, 0), 375);  // the wider margin no longer exits
     // It never shrinks within a search.
-    lazyMargin = 1000;
+    evalRoot.lazyMargin = 1000;
     evaluate(White, -Wide, Wide, 0);
-    EXPECT_EQ(lazyMargin, 1000);
+    EXPECT_EQ(evalRoot.lazyMargin, 1000);
 }
 
 TEST(EvalFrame, TempoSeparatesTheTwoSidesToMoveByTen) {
@@ -107,7 +107,7 @@ TEST(EvalFrame, TempoSeparatesTheTwoSidesToMoveByTen) {
                             "r1b2rk1/2q1b1pp/p2ppn2/1p6/3QP3/1BN1B3/PPP3PP/R4RK1 w - -"}) {
         SCOPED_TRACE(fen);
         setUpEvaluation(fen, 40);
-        ASSERT_NE(gamePhase, PhaseEndgame);
+        ASSERT_NE(evalRoot.gamePhase, PhaseEndgame);
         EXPECT_EQ(whiteView(White) - whiteView(Black), 10);
     }
 }
@@ -133,7 +133,7 @@ TEST(EvalFrame, PhaseBoundaries) {
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.fen) + " plies " + std::to_string(c.plies));
         setUpEvaluation(c.fen, c.plies);
-        EXPECT_EQ(gamePhase, c.phase);
+        EXPECT_EQ(evalRoot.gamePhase, c.phase);
     }
 }
 

@@ -74,7 +74,7 @@ bool asymmetricCase(const EvalTrace& t) {
         if ((t.pawns.whitePassedFiles & fileBit(f)) && popCount(pos.whitePawns & fileMask[f]) > 1) return true;
         if ((t.pawns.blackPassedFiles & fileBit(f)) && popCount(pos.blackPawns & fileMask[f]) > 1) return true;
     }
-    if (gamePhase == PhaseEndgame) {
+    if (evalRoot.gamePhase == PhaseEndgame) {
         const int wk = pos.whiteKingSquare, bk = pos.blackKingSquare;
         if (wk == A7 || wk == H7 || bk == A2 || bk == H2) return true;
     }

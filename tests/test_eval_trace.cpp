@@ -20,7 +20,7 @@ EvalTrace traced(const char* fen) {
 
 TEST(EvalTrace, StartPosition) {
     EvalTrace t = traced("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq -");
-    EXPECT_EQ(gamePhase, PhaseOpening);
+    EXPECT_EQ(evalRoot.gamePhase, PhaseOpening);
     EXPECT_EQ(t.exit, ExitFull);
     EXPECT_EQ(t.material, 0);
     EXPECT_EQ(t.pawnStructure, 0);  // 11 a side: row values 4 and seven duos
@@ -47,7 +47,7 @@ TEST(EvalTrace, StartPosition) {
 TEST(EvalTrace, BratkoKopecOne) {
     // White: Kc1 Qe3 Bc4 Bf2 Rf7, a2 b2 c2. Black: Kb8 Qd6 Rd8 Bd7, a7 b7 e5 g6 h6. Black to move.
     EvalTrace t = traced("1k1r4/pp1b1R2/3q2pp/4p3/2B5/4Q3/PPP2B2/2K5 b - -");
-    EXPECT_EQ(gamePhase, PhaseOpening);
+    EXPECT_EQ(evalRoot.gamePhase, PhaseOpening);
     EXPECT_EQ(t.exit, ExitFull);
     EXPECT_EQ(t.material, 100);
     EXPECT_EQ(t.minorAdjustment, 100);  // two minors against one, majors level
@@ -80,7 +80,7 @@ TEST(EvalTrace, BratkoKopecOne) {
 TEST(EvalTrace, PawnEnding) {
     // Pawn endgame 2: White Kh2, e3 g6 h7; Black Kg7, b7 d5 f6.
     EvalTrace t = traced("8/1p4kP/5pP1/3p4/8/4P3/7K/8 w - -");
-    EXPECT_EQ(gamePhase, PhaseEndgame);
+    EXPECT_EQ(evalRoot.gamePhase, PhaseEndgame);
     EXPECT_EQ(t.exit, ExitEndgame);
     EXPECT_EQ(t.material, 0);
     // White 12 + 25 + 25; Black 3 + 15 + 9; isolated 1 against 3: +21.

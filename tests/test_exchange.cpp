@@ -4,6 +4,7 @@
 
 #include <ostream>
 
+#include "position/attacks.h"
 #include "position/board.h"
 #include "position/tables.h"
 #include "search/exchange.h"

@@ -12,6 +12,7 @@
 #include "position/setup.h"
 #include "search/root_search.h"
 #include "search/root_state.h"
+#include "search/search_limits.h"
 #include "search/search_state.h"
 #include "search/transposition.h"
 #include "support/fixtures.h"
@@ -24,9 +25,9 @@ protected:
     static void SetUpTestSuite() { setUpSearchSuite(); }
     void SetUp() override {
         startFreshSearch();
-        engine.fritzMode = 0;
+        interfaceStyle.fritzMode = 0;
         engine.resignCount = 0;
-        engine.maxDepth = 4;
+        searchLimits.maxDepth = 4;
     }
     // The output of one engine move: a search when from is -1.
     static std::string play(int from = -1, int to = -1, char promo = ' ') {
@@ -125,7 +126,7 @@ TEST_F(GameEndTest, InsufficientMaterialAfterACapture) {
 TEST_F(GameEndTest, FourthSearchBelowThresholdResigns) {
     const char* lost = "rq2k3/8/8/8/8/8/8/4K3 w - -";
     for (int fritz = 0; fritz < 2; ++fritz) {
-        engine.fritzMode = fritz;
+        interfaceStyle.fritzMode = fritz;
         engine.resignCount = 0;
         for (int search = 1; search <= 4; ++search) {
             setPositionEngineToMove(lost);
@@ -136,7 +137,7 @@ TEST_F(GameEndTest, FourthSearchBelowThresholdResigns) {
         }
     }
     // A search at or above the threshold starts the count again.
-    engine.fritzMode = 0;
+    interfaceStyle.fritzMode = 0;
     engine.resignCount = 3;
     setPositionEngineToMove("4k3/8/8/8/8/8/8/RQ2K3 w - -");
     play();
@@ -144,10 +145,19 @@ TEST_F(GameEndTest, FourthSearchBelowThresholdResigns) {
 }
 
 TEST_F(GameEndTest, EngineWithoutMovesPlaysNothing) {
-    setPositionEngineToMove("7k/5Q2/6K1/8/8/8/8/8 b - -");
-    // Announced by the root before the search and again after it.
-    EXPECT_EQ(announcements(play()), "1/2-1/2 {stalemate}\n1/2-1/2 {stalemate}\n");
-    EXPECT_EQ(game.plyCount, 0);
+    struct {
+        const char* fen;
+        const char* expected;
+    } cases[] = {
+        // Announced as soon as the search returns and again after the (absent) move.
+        {"7k/5Q2/6K1/8/8/8/8/8 b - -", "1/2-1/2 {stalemate}\n1/2-1/2 {stalemate}\n"},
+        {"R5k1/5ppp/8/8/8/8/8/6K1 b - -", "1-0 {White mates}\n1-0 {White mates}\n"},
+    };
+    for (const auto& c : cases) {
+        setPositionEngineToMove(c.fen);
+        EXPECT_EQ(announcements(play()), c.expected) << c.fen;
+        EXPECT_EQ(game.plyCount, 0) << c.fen;
+    }
 }
 
 TEST_F(GameEndTest, FullGameRecordTakesNoFurtherMove) {

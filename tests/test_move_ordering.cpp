@@ -77,8 +77,8 @@ TEST(SelectMove, PhasesInOrder) {
     setNode(OrderingFen, PickTableMove);
     SearchPly& sp = searchStack[Ply];
     sp.hashMove = findMove("a2a3");
-    followPv = 1;
-    previousPv[Ply] = findMove("b2b4");
+    searchState.followPv = 1;
+    searchState.previousPv[Ply] = findMove("b2b4");
     sp.killer1 = findMove("h1g1");
     sp.killer2 = findMove("h3h5");
     history[White][findMove("a2a4") & 4095] = 40;

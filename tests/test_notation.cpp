@@ -4,7 +4,6 @@
 #include <cstring>
 #include <string>
 
-#include "driver/engine_state.h"
 #include "position/board.h"
 #include "position/movegen.h"
 #include "position/notation.h"
@@ -58,11 +57,11 @@ TEST(MoveText, CoordinateForms) {
         {makeMoveWord(H8, H8, 0), "----"},
         {0, "(HT)"},
     };
-    engine.fritzMode = 0;
+    interfaceStyle.fritzMode = 0;
     for (const Case& c : cases) EXPECT_EQ(coordinate(c.move), c.text);
-    engine.fritzMode = 1;
+    interfaceStyle.fritzMode = 1;
     EXPECT_EQ(coordinate(0), "a1a1");
-    engine.fritzMode = 0;
+    interfaceStyle.fritzMode = 0;
 }
 
 class GameMoves : public ::testing::Test {

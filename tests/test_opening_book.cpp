@@ -16,6 +16,7 @@
 #include "position/board.h"
 #include "position/movegen.h"
 #include "search/root_search.h"
+#include "search/search_limits.h"
 #include "search/search_state.h"
 #include "support/book_files.h"
 #include "support/capture_output.h"
@@ -267,7 +268,7 @@ TEST_F(OpeningBook, RootSearchCountsSearchesWithoutABookMove) {
     writeBook(dir, smallOpeningBook());
     openQuietly(1);
     startFreshSearch();
-    engine.maxDepth = 3;
+    searchLimits.maxDepth = 3;
     struct Step {
         const char* fen;
         int stateBefore, stateAfter;
@@ -282,10 +283,10 @@ TEST_F(OpeningBook, RootSearchCountsSearchesWithoutABookMove) {
     for (const Step& s : steps) {
         SCOPED_TRACE(std::string(s.fen) + " state " + std::to_string(s.stateBefore));
         setPositionEngineToMove(s.fen);
-        engine.bookState = s.stateBefore;
+        searchLimits.bookState = s.stateBefore;
         StdoutCapture captured;
         const int score = iterativeDeepening();
-        EXPECT_EQ(engine.bookState, s.stateAfter);
+        EXPECT_EQ(searchLimits.bookState, s.stateAfter);
         if (s.bookMove) {
             EXPECT_EQ(score, 0);
             EXPECT_EQ(moveText(searchStack[0].pv[0]), "e2e4");

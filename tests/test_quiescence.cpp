@@ -89,14 +89,14 @@ TEST(Quiescence, StandPatAtBetaGeneratesNothing) {
     Move* const sentinel = moveStack + 777;
     moveListStart[Ply + 1] = sentinel;
     searchStack[Ply].phase = 9;  // would be reset to 2 if the capture loop started
-    const int countdown = pollCountdown;
+    const int countdown = searchState.pollCountdown;
     const int score = quiescence(White, Ply, -100, 0, 0);
     EXPECT_GE(score, 0);
     EXPECT_EQ(score, evaluate(White, -100, 0, Ply));
     EXPECT_EQ(moveListStart[Ply + 1], sentinel);
     EXPECT_EQ(searchStack[Ply].phase, 9);
-    EXPECT_EQ(nodeCount, 1u);
-    EXPECT_EQ(pollCountdown, countdown - 1);
+    EXPECT_EQ(searchState.nodeCount, 1u);
+    EXPECT_EQ(searchState.pollCountdown, countdown - 1);
     EXPECT_EQ(searchStack[Ply].pvLength, Ply);
     EXPECT_EQ(searchStack[Ply].exitReason, 0);
 }
@@ -124,16 +124,16 @@ TEST(Quiescence, InCheckWithoutCapturesStandsPat) {
 TEST(Quiescence, PlyLimitReturnsBeta) {
     prepare("4k3/8/8/3p4/8/8/8/3QK3 w - - 0 1");
     EXPECT_EQ(quiescence(White, MaxPly - 1, -50, 77, 0), 77);
-    EXPECT_EQ(nodeCount, 1u);
+    EXPECT_EQ(searchState.nodeCount, 1u);
 }
 
 TEST(Quiescence, StopSearchReturnsZero) {
     prepare("4k3/8/8/3p4/8/8/8/3QK3 w - - 0 1");
     // Qxd5 is searched (stand pat is below beta) and the stop flag is seen after it.
-    stopSearch = 1;
+    searchState.stopSearch = 1;
     EXPECT_EQ(quiescence(White, Ply, -Wide, 3000, 0), 0);
     EXPECT_EQ(moveText(Move(searchStack[Ply].move)), "d1d5");
-    stopSearch = 0;
+    searchState.stopSearch = 0;
 }
 
 TEST(Quiescence, UnknownPhaseWritesTestFile) {

@@ -5,7 +5,6 @@
 #include <string>
 #include <vector>
 
-#include "driver/engine_state.h"
 #include "position/attacks.h"
 #include "position/makemove.h"
 #include "position/movegen.h"
@@ -15,6 +14,7 @@
 #include "search/move_ordering.h"
 #include "search/root_search.h"
 #include "search/root_state.h"
+#include "search/search_limits.h"
 #include "search/search_state.h"
 #include "search/transposition.h"
 #include "support/engine_process.h"
@@ -28,13 +28,13 @@ protected:
     static void SetUpTestSuite() { setUpSearchSuite(); }
     void SetUp() override {
         startFreshSearch();
-        engine.nullMoveR = 2;
-        engine.tablebasePieces = 0;
+        searchLimits.nullMoveR = 2;
+        searchLimits.tablebasePieces = 0;
     }
     // The engine plays the side to move of the line.
     void setUpRoot(const char* fen, int depth) {
         setPositionEngineToMove(fen);
-        engine.maxDepth = depth;
+        searchLimits.maxDepth = depth;
     }
     std::vector<Move> line() const {
         const SearchPly& root = searchStack[0];
@@ -99,13 +99,14 @@ TEST_F(SearchTest, MatesAreFoundWithExactScoresAndPlayableLines) {
     EXPECT_EQ(moveTo(searchStack[0].pv[0]), A8);
 }
 
-TEST_F(SearchTest, RootWithoutMovesAnnouncesAndScoresMinus30000) {
+// The search only scores a side without moves; the driver announces the result.
+TEST_F(SearchTest, RootWithoutMovesScoresMinus30000AndPrintsNothing) {
     struct {
         const char* fen;
         const char* result;
     } cases[] = {
-        {"R5k1/5ppp/8/8/8/8/8/6K1 b - -", "1-0 {White mates}\n"},
-        {"7k/5Q2/6K1/8/8/8/8/8 b - -", "1/2-1/2 {stalemate}\n"},
+        {"R5k1/5ppp/8/8/8/8/8/6K1 b - -", ""},
+        {"7k/5Q2/6K1/8/8/8/8/8 b - -", ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.fen);
@@ -187,9 +188,9 @@ TEST_F(SearchTest, NextSearchFollowsRowZeroUpToTheLastCompletedDepth) {
         testing::internal::CaptureStdout();
         iterativeDeepening();
         testing::internal::GetCapturedStdout();
-        ASSERT_GT(lastCompletedDepth, 0) << c.fen;
+        ASSERT_GT(searchState.lastCompletedDepth, 0) << c.fen;
         for (int i = 0; i < MaxPly; ++i)
-            EXPECT_EQ(previousPv[i], i < lastCompletedDepth ? searchStack[0].pv[i] : 0u) << c.fen << " ply " << i;
+            EXPECT_EQ(searchState.previousPv[i], i < searchState.lastCompletedDepth ? searchStack[0].pv[i] : 0u) << c.fen << " ply " << i;
     }
 }
 
@@ -204,7 +205,7 @@ TEST_F(SearchTest, SameSearchAfterANewGameIsIdentical) {
         testing::internal::CaptureStdout();
         scores[run] = iterativeDeepening();
         testing::internal::GetCapturedStdout();
-        nodes[run] = nodeCount;
+        nodes[run] = searchState.nodeCount;
         lines[run] = line();
         // Something else searched in between must leave no trace either.
         if (run == 0) {
@@ -235,7 +236,7 @@ TEST_F(SearchTest, SingleLegalMoveAndDepthOneAnswerWithoutSearching) {
     testing::internal::CaptureStdout();
     iterativeDeepening();
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
-    EXPECT_EQ(lastCompletedDepth, 0);
+    EXPECT_EQ(searchState.lastCompletedDepth, 0);
     ASSERT_EQ(searchStack[0].pvLength, 1);
     EXPECT_EQ(searchStack[0].pv[0], rootMoves[0].move);
 }
@@ -266,12 +267,12 @@ TEST_F(SearchTest, GamePliesPlusDepthStayInsideTheKeyList) {
     for (int i = 0; i < 508; ++i) ASSERT_TRUE(applyGameMove(game, moves[i % 4][0], moves[i % 4][1], ' '));
     gameEngineTakesSide(game);
     loadGameIntoPosition(game);
-    engine.maxDepth = 64;
+    searchLimits.maxDepth = 64;
     testing::internal::CaptureStdout();
     iterativeDeepening();
     testing::internal::GetCapturedStdout();
     // 508 plies played: iterations 1 to 3 only.
-    EXPECT_EQ(lastCompletedDepth, 3);
+    EXPECT_EQ(searchState.lastCompletedDepth, 3);
     EXPECT_GE(searchStack[0].pvLength, 1);
 }
 

@@ -24,7 +24,7 @@ template <typename Print>
 std::string printedAfter(int elapsed, Print print) {
     for (;;) {
         const int64_t now = calendarSeconds();
-        searchStartTime = now - elapsed;
+        moveTimer.searchStartTime = now - elapsed;
         StdoutCapture capture;
         print();
         std::string text = capture.text();
@@ -47,10 +47,10 @@ TEST(SearchOutput, ThinkingLineFormat) {
         {"being mated, wide node count", 12, -29995, 140, 123456789, 1, {E7E5}, "12 -29995 140 123456789 e7e5\n"},
         {"mate found, nothing yet", 1, 29999, 0, 0, 1, {E2E4}, " 1 29999 0        0 e2e4\n"},
     };
-    pondering = 0;
+    searchState.pondering = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        nodeCount = c.nodes;
+        searchState.nodeCount = c.nodes;
         setRootLine(c.line, c.length);
         EXPECT_EQ(printedAfter(c.elapsed, [&] { printRootLine(c.depth, c.score); }), c.expected);
         EXPECT_EQ(printedAfter(c.elapsed, [&] { printIterationLine(c.depth, c.score); }), c.expected);
@@ -58,12 +58,12 @@ TEST(SearchOutput, ThinkingLineFormat) {
 }
 
 TEST(SearchOutput, PonderingShowsOnlyCompletedIterations) {
-    nodeCount = 500;
+    searchState.nodeCount = 500;
     setRootLine(&E2E4, 1);
-    pondering = 1;
+    searchState.pondering = 1;
     EXPECT_EQ(printedAfter(2, [] { printRootLine(4, -12); }), "");
     EXPECT_EQ(printedAfter(2, [] { printIterationLine(4, -12); }), " 4 -12 2      500 e2e4\n");
-    pondering = 0;
+    searchState.pondering = 0;
 }
 
 }  // namespace

@@ -5,7 +5,9 @@
 #include "driver/engine_state.h"
 #include "platform/clock.h"
 #include "position/board.h"
+#include "position/notation.h"
 #include "search/search_state.h"
+#include "driver/console_commands.h"
 #include "search/time_control.h"
 #include "support/capture_output.h"
 #include "support/fixtures.h"
@@ -19,19 +21,19 @@ struct ClockSettings {
 
 void applySettings(const ClockSettings& s) {
     resetEngineState();
-    engine.suddenDeath = s.suddenDeath;
-    engine.movesPerControl = s.movesPerControl;
-    engine.baseTime = s.baseTime;
-    engine.controlMoves = s.controlMoves;
-    engine.controlTime = s.controlTime;
-    engine.levelMoves = s.levelMoves;
-    engine.movesToGo = s.movesToGo;
-    engine.remainingTime = s.remainingTime;
-    engine.incrementTime = s.incrementTime;
-    engine.timeMargin = s.timeMargin;
-    engine.fixedTimeMode = s.fixedTimeMode;
-    engine.fixedMoveTime = s.fixedMoveTime;
-    engine.fritzMode = s.fritzMode;
+    gameClock.suddenDeath = s.suddenDeath;
+    gameClock.movesPerControl = s.movesPerControl;
+    gameClock.baseTime = s.baseTime;
+    gameClock.controlMoves = s.controlMoves;
+    gameClock.controlTime = s.controlTime;
+    gameClock.levelMoves = s.levelMoves;
+    gameClock.movesToGo = s.movesToGo;
+    gameClock.remainingTime = s.remainingTime;
+    gameClock.incrementTime = s.incrementTime;
+    gameClock.timeMargin = s.timeMargin;
+    gameClock.fixedTimeMode = s.fixedTimeMode;
+    gameClock.fixedMoveTime = s.fixedMoveTime;
+    interfaceStyle.fritzMode = s.fritzMode;
 }
 
 TEST(AllocateTime, LimitsForEachKindOfControl) {
@@ -68,9 +70,9 @@ TEST(AllocateTime, LimitsForEachKindOfControl) {
         applySettings(c.clock);
         historyPly = c.historyPlies;
         allocateTime();
-        EXPECT_EQ(timeLimit, c.timeLimit);
-        EXPECT_EQ(absoluteTimeLimit, c.absoluteTimeLimit);
-        EXPECT_EQ(engine.remainingTime, c.remainingAfter);
+        EXPECT_EQ(moveTimer.timeLimit, c.timeLimit);
+        EXPECT_EQ(moveTimer.absoluteTimeLimit, c.absoluteTimeLimit);
+        EXPECT_EQ(gameClock.remainingTime, c.remainingAfter);
     }
     historyPly = 0;
 }
@@ -79,7 +81,7 @@ TEST(AllocateTime, LimitsForEachKindOfControl) {
 int timeUpAfter(int elapsed, int atRootMove) {
     for (;;) {
         const int64_t now = calendarSeconds();
-        searchStartTime = now - elapsed;
+        moveTimer.searchStartTime = now - elapsed;
         const int answer = timeUp(atRootMove);
         if (calendarSeconds() == now) return answer;
     }
@@ -123,18 +125,18 @@ TEST(TimeUp, DecisionTable) {
     resetEngineState();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        timeLimit = 10;
-        absoluteTimeLimit = c.absolute;
-        engine.fixedTimeMode = c.fixed;
-        pondering = c.ponder;
-        iterationDepth = c.depth;
-        rootScore = c.score;
-        previousIterationScore = c.previous;
-        firstMoveAlone = c.alone;
-        failLow = c.failed;
+        moveTimer.timeLimit = 10;
+        moveTimer.absoluteTimeLimit = c.absolute;
+        gameClock.fixedTimeMode = c.fixed;
+        searchState.pondering = c.ponder;
+        searchState.iterationDepth = c.depth;
+        searchState.rootScore = c.score;
+        searchState.previousIterationScore = c.previous;
+        searchState.firstMoveAlone = c.alone;
+        searchState.failLow = c.failed;
         EXPECT_EQ(timeUpAfter(c.elapsed, c.atRoot), c.expected);
     }
-    pondering = 0;
+    searchState.pondering = 0;
 }
 
 TEST(ChargeMoveTime, PeriodsAndIncrements) {
@@ -157,18 +159,18 @@ TEST(ChargeMoveTime, PeriodsAndIncrements) {
         SCOPED_TRACE(c.what);
         applySettings(c.before);
         chargeMoveTime(c.seconds);
-        EXPECT_EQ(engine.movesToGo, c.movesToGo);
-        EXPECT_EQ(engine.remainingTime, c.remainingTime);
-        EXPECT_EQ(engine.movesPerControl, c.movesPerControl);
-        EXPECT_EQ(engine.baseTime, c.baseTime);
-        EXPECT_EQ(engine.levelMoves, c.levelMoves);
+        EXPECT_EQ(gameClock.movesToGo, c.movesToGo);
+        EXPECT_EQ(gameClock.remainingTime, c.remainingTime);
+        EXPECT_EQ(gameClock.movesPerControl, c.movesPerControl);
+        EXPECT_EQ(gameClock.baseTime, c.baseTime);
+        EXPECT_EQ(gameClock.levelMoves, c.levelMoves);
     }
 }
 
 TEST(MarkSearchStart, ElapsedCountsFromTheMark) {
     markSearchStart();
     EXPECT_LE(elapsedSeconds(), 1);
-    searchStartTime -= 7;
+    moveTimer.searchStartTime -= 7;
     const int elapsed = elapsedSeconds();
     EXPECT_GE(elapsed, 7);
     EXPECT_LE(elapsed, 8);
@@ -207,25 +209,25 @@ TEST(TimeControlMenu, Dialogue) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.input);
         resetEngineState();
-        engine.baseTime = 100;
-        engine.controlMoves = 9;
-        engine.controlTime = 99;
-        engine.incrementTime = 4;
-        engine.movesToGo = 7;
+        gameClock.baseTime = 100;
+        gameClock.controlMoves = 9;
+        gameClock.controlTime = 99;
+        gameClock.incrementTime = 4;
+        gameClock.movesToGo = 7;
         feedStandardInput(c.input);
         StdoutCapture capture;
         timeControlMenu();
         EXPECT_EQ(capture.text(), std::string(Menu) + c.prompts);
-        EXPECT_EQ(engine.movesPerControl, c.movesPerControl);
-        EXPECT_EQ(engine.baseTime, c.baseTime);
-        EXPECT_EQ(engine.controlMoves, c.controlMoves);
-        EXPECT_EQ(engine.controlTime, c.controlTime);
-        EXPECT_EQ(engine.suddenDeath, c.suddenDeath);
-        EXPECT_EQ(engine.incrementTime, c.incrementTime);
-        EXPECT_EQ(engine.timeMargin, c.timeMargin);
-        EXPECT_EQ(engine.movesToGo, c.movesToGo);
-        EXPECT_EQ(engine.remainingTime, c.remainingTime);
-        EXPECT_EQ(engine.fixedTimeMode, c.fixedTimeMode);
+        EXPECT_EQ(gameClock.movesPerControl, c.movesPerControl);
+        EXPECT_EQ(gameClock.baseTime, c.baseTime);
+        EXPECT_EQ(gameClock.controlMoves, c.controlMoves);
+        EXPECT_EQ(gameClock.controlTime, c.controlTime);
+        EXPECT_EQ(gameClock.suddenDeath, c.suddenDeath);
+        EXPECT_EQ(gameClock.incrementTime, c.incrementTime);
+        EXPECT_EQ(gameClock.timeMargin, c.timeMargin);
+        EXPECT_EQ(gameClock.movesToGo, c.movesToGo);
+        EXPECT_EQ(gameClock.remainingTime, c.remainingTime);
+        EXPECT_EQ(gameClock.fixedTimeMode, c.fixedTimeMode);
     }
 }
 
@@ -239,8 +241,8 @@ TEST(TimeControlMenu, DialogueSettingsDriveTheAllocation) {
     historyPly = 0;
     allocateTime();
     // perMove 150, n 41, surplus -150, share 146.
-    EXPECT_EQ(timeLimit, 146);
-    EXPECT_EQ(absoluteTimeLimit, 730);
+    EXPECT_EQ(moveTimer.timeLimit, 146);
+    EXPECT_EQ(moveTimer.absoluteTimeLimit, 730);
 }
 
 }  // namespace

@@ -114,7 +114,9 @@ done
 
 # Every word the command loop compares a token with, and every configuration key read at
 # start-up, has its place in the page.
-words=$(grep -rhoE 'is\(token, "[^"]+"\)' "$source/driver" | sed -E 's/.*"(.+)".*/\1/' | sort -u)
+# The command loop keeps its words in a table of {"word", handler} rows.
+words=$( { grep -rhoE 'is\(token, "[^"]+"\)' "$source/driver";
+           grep -rhoE '^ *\{"[^"]+", ' "$source/driver"; } | sed -E 's/[^"]*"([^"]+)".*/\1/' | sort -u)
 [ -n "$words" ] || fail "no command word found in $source/driver: teach this test the command table's new form"
 keys=$(grep -rhoE 'readProfile(String|Int)\(file, "[^"]+", "[^"]+"' "$source/driver" |
   sed -E 's/.*"([^"]+)", "([^"]+)"$/\1 \2/' | sort -u)

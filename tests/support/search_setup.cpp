@@ -1,3 +1,5 @@
+#include "search/search_limits.h"
+#include "search/time_control.h"
 #include "support/search_setup.h"
 
 #include <gtest/gtest.h>
@@ -17,11 +19,11 @@ void setUpSearchSuite() {
 
 void startFreshSearch() {
     quietStandardInput();
-    engine.hashEnabled = 1;
-    engine.fixedTimeMode = 1;
-    engine.fixedMoveTime = 1 << 30;
-    engine.ponderEnabled = 0;
-    engine.bookState = 0;
+    searchLimits.hashEnabled = 1;
+    gameClock.fixedTimeMode = 1;
+    gameClock.fixedMoveTime = 1 << 30;
+    searchLimits.ponderEnabled = 0;
+    searchLimits.bookState = 0;
     forgetEarlierSearches();
 }
 

@@ -1,4 +1,4 @@
-#include "driver/command_input.h"
+#include "platform/command_tokens.h"
 
 #include <cctype>
 #include <climits>
@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "driver/saturate.h"
+#include "platform/saturate.h"
 #include "platform/input.h"
 
 void endProcess() {

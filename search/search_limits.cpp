@@ -1,0 +1,3 @@
+#include "search/search_limits.h"
+
+SearchLimits searchLimits;

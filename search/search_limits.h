@@ -1,0 +1,15 @@
+// What the next search may do: table use, null-move reduction, depth, pondering, tablebases and
+// the book's state. Written by the driver's commands and start-up, read by the search.
+#pragma once
+
+struct SearchLimits {
+    int hashEnabled;            // "mode 5"
+    int nullMoveR;              // "mode 11 N"
+    int clearHashBeforeSearch;  // "mode 8"
+    int ponderEnabled;          // "mode 2", "hard", "easy"
+    int maxDepth;               // "niveau", "sd"
+    int tablebasePieces;        // largest tablebase found at start-up, 0 for none
+    int bookState;              // 0: no book; 1..4: probe the book; the root counts misses
+};
+
+extern SearchLimits searchLimits;  // written by the driver; the root counts bookState on
