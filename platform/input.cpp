@@ -134,7 +134,11 @@ int inputPending() {
     }
 }
 
-void waitForKey() { nextByte(); }
+// Only a person at a terminal can press a key: on a pipe or a closed input the wait would hang
+// a GUI or swallow one of its words.
+void waitForKey() {
+    if (isatty(0)) nextByte();
+}
 
 void resetInputReader() {
     hasUnread_ = false;

@@ -14,7 +14,8 @@ void unreadToken(const char* word);
 bool readRestOfLine(char* buffer, int size);
 // Non-zero when a word (or the end of input) is waiting: never blocks.
 int inputPending();
-// Waits for one key (one byte of input) or the end of input.
+// Waits for one key (one byte of input) or the end of input when standard input is a terminal;
+// returns at once otherwise.
 void waitForKey();
 // Forget everything buffered (a word put back included) and start reading file descriptor 0
 // afresh (tests redirect it).
