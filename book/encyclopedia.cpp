@@ -415,8 +415,9 @@ bool Builder::writeBook() {
         if (statistics) std::fclose(statistics);
         return false;
     }
-    std::vector<unsigned char> keyBlock(size_t(WriteBlockRecords) * 8);
-    std::vector<unsigned char> recordBlock(size_t(WriteBlockRecords) * StatisticsRecordSize);
+    const size_t blockRecords = std::min<size_t>(WriteBlockRecords, std::max<size_t>(table_.used, 1));
+    std::vector<unsigned char> keyBlock(blockRecords * 8);
+    std::vector<unsigned char> recordBlock(blockRecords * StatisticsRecordSize);
     int inBlock = 0;
     bool ok = true;
     auto flush = [&]() {
@@ -433,7 +434,7 @@ bool Builder::writeBook() {
             std::memcpy(&keyBlock[size_t(inBlock) * 8 + 4], &n.keyHigh, 4);
             std::memcpy(&recordBlock[size_t(inBlock) * StatisticsRecordSize], &n, StatisticsRecordSize);
             ++written;
-            if (++inBlock == WriteBlockRecords) flush();
+            if (size_t(++inBlock) == blockRecords) flush();
         }
     }
     flush();
