@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -17,6 +18,7 @@
 namespace {
 
 constexpr const char* Polyglot = "/usr/games/polyglot";
+constexpr int Runs = 3;
 
 double secondsSince(std::chrono::steady_clock::time_point start) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
@@ -70,22 +72,32 @@ int main(int argc, char** argv) {
     initBenchTables();
     EncyclopediaOptions options;
     options.depth = depth;
-    silenceOutput();
-    const auto start = std::chrono::steady_clock::now();
-    const EncyclopediaFigures figures = runEncyclopedia(link.c_str(), options);
-    const double seconds = secondsSince(start);
-    restoreOutput();
+    // Runs alternate between the two programs and the best of each counts, so that a burst of
+    // another process on the shared machine does not decide the comparison.
+    double best = 1e9, polyglotBest = 1e9;
+    long polyglotKb = 0;
+    bool polyglot = true;
+    EncyclopediaFigures figures;
+    for (int run = 0; run < Runs; ++run) {
+        silenceOutput();
+        const auto start = std::chrono::steady_clock::now();
+        figures = runEncyclopedia(link.c_str(), options);
+        best = std::min(best, secondsSince(start));
+        restoreOutput();
+        double seconds = 0;
+        long kb = 0;
+        polyglot = polyglot && timePolyglot(pgn, std::string(folder) + "/polyglot.bin", depth, seconds, kb);
+        if (polyglot) polyglotBest = std::min(polyglotBest, seconds), polyglotKb = std::max(polyglotKb, kb);
+    }
     rusage self{};
     getrusage(RUSAGE_SELF, &self);
 
-    std::printf("file: %s, depth %d\n", pgn.c_str(), depth);
-    std::printf("torvik:   %.2f s, peak %ld KiB; games %d, positions %d, records %d%s\n", seconds, self.ru_maxrss,
+    std::printf("file: %s, depth %d, best of %d runs\n", pgn.c_str(), depth, Runs);
+    std::printf("torvik:   %.2f s, peak %ld KiB; games %d, positions %d, records %d%s\n", best, self.ru_maxrss,
                 figures.games, figures.positions, figures.recordsWritten,
                 figures.stoppedEarly ? " (reading stopped early)" : "");
-    double polyglotSeconds = 0;
-    long polyglotKb = 0;
-    if (timePolyglot(pgn, std::string(folder) + "/polyglot.bin", depth, polyglotSeconds, polyglotKb))
-        std::printf("polyglot: %.2f s, peak %ld KiB\n", polyglotSeconds, polyglotKb);
+    if (polyglot)
+        std::printf("polyglot: %.2f s, peak %ld KiB\n", polyglotBest, polyglotKb);
     else
         std::printf("polyglot: not available\n");
     std::system((std::string("rm -rf ") + folder).c_str());

@@ -447,6 +447,24 @@ TEST(PgnTokenizer, ReadsTheFormsFoundInRealFiles) {
     }
 }
 
+TEST(PgnTokenizer, AGameHeaderClosesACommentLeftOpen) {
+    std::FILE* f = std::tmpfile();
+    std::fputs("1. e4 { never closed\n[Event \"Next\"]\n1. d4 *\n", f);
+    std::rewind(f);
+    auto t = std::make_unique<PgnTokenizer>();
+    startPgnTokenizer(*t, f);
+    std::vector<std::string> words;
+    char token[PgnTokenSize];
+    int64_t bytes = 0;
+    quietStandardInput();
+    StdoutCapture capture;
+    while (nextPgnToken(token, *t, bytes)) words.push_back(token);
+    std::fclose(f);
+    EXPECT_NE(capture.text().find("\nProblème de balise/commentaire\n2 : [Event \"Next\"]\n"), std::string::npos);
+    EXPECT_EQ(words, (std::vector<std::string>{"1.", "e4", "[Event \"Next\"]", "1.", "d4", "*"}));
+    EXPECT_EQ(t->eventLines, 1);
+}
+
 TEST(PgnTokenizer, LongLinesAndWordsNeverSplitAMoveNorOverrun) {
     std::string line;
     for (int i = 0; i < 300; ++i) line += "Nf3 Ng1 ";
