@@ -136,10 +136,21 @@ uint32_t takeAnnotation(char* text) {
     return flags;
 }
 
-// A final "#" reads as the "+" the notation writer puts on every check.
-void mateAsCheck(char* text) {
-    const size_t length = std::strlen(text);
-    if (length > 0 && text[length - 1] == '#') text[length - 1] = '+';
+void dropCheckMarks(char* text) {
+    size_t length = std::strlen(text);
+    while (length > 0 && (text[length - 1] == '+' || text[length - 1] == '#')) text[--length] = '\0';
+}
+
+// The move of ply 0's list whose SAN text is the given one, check marks not compared: games
+// write mate as "#" and some leave out the "+".
+Move matchSanText(const char* text) {
+    char written[16];
+    for (const Move* m = moveListStart[0]; m < moveListStart[1]; ++m) {
+        sanWrite(0, *m, written);
+        dropCheckMarks(written);
+        if (std::strcmp(written, text) == 0) return *m;
+    }
+    return 0;
 }
 
 // The input's name without its extension: "dir/games.pgn" gives "dir/games".
@@ -290,13 +301,13 @@ bool Builder::readMove(const char* token) {
             if (*c == '0') *c = 'O';
     char copy[24];
     std::memcpy(copy, text, sizeof copy);
-    mateAsCheck(copy);
+    dropCheckMarks(copy);
 
     if (!positionLoaded_) loadGameIntoPosition(game);
     Move move = 0;
     if (std::strchr(text, '=')) {
         listNotationMoves(0, game_.side, 0);
-        move = sanMatch(0, copy);
+        move = matchSanText(copy);
     } else {
         // The parser needs no check marks: plain pseudo-legal generation is enough.
         moveListStart[0] = moveStack;
@@ -305,7 +316,7 @@ bool Builder::readMove(const char* token) {
     }
     if (!move) {
         listNotationMoves(0, game_.side, 1);
-        move = sanMatch(0, copy);
+        move = matchSanText(copy);
     }
     if (!move) {
         std::printf("%d : %s ===> ", tokenizer_.lineNumber, token);

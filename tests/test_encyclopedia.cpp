@@ -335,6 +335,29 @@ TEST_F(EncyclopediaBuild, AnUnreadableMoveStopsReadingWithoutEatingInput) {
     EXPECT_STREQ(word, "perft");  // the key waits took nothing from the input
 }
 
+TEST(Encyclopedia, ReadsMovesAsGamesWriteThem) {
+    const struct {
+        const char* moves;
+        int positions;
+    } cases[] = {
+        {"1.h4 g5 2.hxg5 Nf6 3.g6 e6 4.g7 Qe7 5.gxf8=Q", 9},  // a checking promotion without "+"
+        {"1.h4 g5 2.hxg5 Nf6 3.g6 e6 4.g7 Qe7 5.gxf8=Q+", 9},
+        {"1.f3 e5 2.g4 Qh4#", 4},
+        {"1.e4 e5 2.Nf3 Nf6 3.Bc4 Bc5 4.0-0 0-0", 8},
+        {"1.e4 e5 2.Nf3 Nf6 3.Bc4 Bc5 4.O-O+ O-O", 8},
+        {"1.e4 d5 2.exd5 c5 3.dxc6 e.p. Nxc6", 6},
+    };
+    const std::string folder = makeTempDir();
+    for (const auto& c : cases) {
+        writeFile(folder + "/g.pgn", std::string("[Event \"E\"]\n[Result \"*\"]\n\n") + c.moves + " *\n");
+        std::string output;
+        const EncyclopediaFigures figures = build(folder + "/g.pgn", 20, EncyclopediaPoolNodes, &output);
+        EXPECT_EQ(output.find("PAS OK"), std::string::npos) << c.moves;
+        EXPECT_EQ(figures.positions, c.positions) << c.moves;
+    }
+    fs::remove_all(folder);
+}
+
 TEST(Encyclopedia, OutputNamesComeFromTheFileNameWithoutItsExtension) {
     const std::string folder = makeTempDir();
     fs::create_directory(folder + "/sub.dir");
