@@ -119,12 +119,15 @@ int ratingValue(const std::string& value) {
 }
 
 bool isResultToken(const char* token) {
+    if (token[0] != '0' && token[0] != '1' && token[0] != '*') return false;
     return std::strcmp(token, "1-0") == 0 || std::strcmp(token, "0-1") == 0 || std::strcmp(token, "*") == 0 ||
            std::strncmp(token, "1/2", 3) == 0;
 }
 
 // Annotation flags of a move text; the marks are cut off the text.
 uint32_t takeAnnotation(char* text) {
+    char* mark = std::strpbrk(text, "!?");
+    if (!mark) return 0;
     uint32_t flags = 0;
     if (std::strstr(text, "!!")) flags = 1;
     else if (std::strstr(text, "!?")) flags = 16;
@@ -132,7 +135,7 @@ uint32_t takeAnnotation(char* text) {
     else if (std::strstr(text, "??")) flags = 8;
     else if (std::strchr(text, '!')) flags = 2;
     else if (std::strchr(text, '?')) flags = 4;
-    if (char* mark = std::strpbrk(text, "!?")) *mark = '\0';
+    *mark = '\0';
     return flags;
 }
 
