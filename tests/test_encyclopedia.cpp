@@ -367,6 +367,17 @@ TEST(Encyclopedia, OutputNamesComeFromTheFileNameWithoutItsExtension) {
     EXPECT_TRUE(fs::exists(folder + "/sub.dir/games_zorozavadari.dor"));
     EXPECT_TRUE(fs::exists(folder + "/sub.dir/games_encyclopedie.cle"));
 
+    // The annotation mode writes into the book in use, never a new one.
+    fs::remove(folder + "/sub.dir/games_encyclopedie.cle");
+    EncyclopediaOptions annotate;
+    annotate.annotate = 1;
+    quietStandardInput();
+    {
+        StdoutCapture quiet;
+        EXPECT_EQ(runEncyclopedia((folder + "/sub.dir/games.v2.pgn").c_str(), annotate).recordsWritten, 0);
+    }
+    EXPECT_FALSE(fs::exists(folder + "/sub.dir/games_encyclopedie.cle"));
+
     std::string output;
     const EncyclopediaFigures missing = build(folder + "/absent.pgn", 20, EncyclopediaPoolNodes, &output);
     EXPECT_FALSE(missing.opened);
