@@ -34,8 +34,8 @@ bool timePolyglot(const std::string& pgn, const std::string& out, int depth, dou
     if (child < 0) return false;
     if (child == 0) {
         if (!freopen("/dev/null", "w", stdout)) _exit(127);
-        execl(Polyglot, Polyglot, "make-book", "-pgn", pgn.c_str(), "-bin", out.c_str(), "-max-ply", plies.c_str(),
-              static_cast<char*>(nullptr));
+        execl(Polyglot, Polyglot, "make-book", "-pgn", pgn.c_str(), "-bin", out.c_str(), "-max-ply",
+              plies.c_str(), static_cast<char*>(nullptr));
         _exit(127);
     }
     int status = 0;
@@ -93,8 +93,8 @@ int main(int argc, char** argv) {
     getrusage(RUSAGE_SELF, &self);
 
     std::printf("file: %s, depth %d, best of %d runs\n", pgn.c_str(), depth, Runs);
-    std::printf("torvik:   %.2f s, peak %ld KiB; games %d, positions %d, records %d%s\n", best, self.ru_maxrss,
-                figures.games, figures.positions, figures.recordsWritten,
+    std::printf("torvik:   %.2f s, peak %ld KiB; games %d, positions %d, records %d%s\n", best,
+                self.ru_maxrss, figures.games, figures.positions, figures.recordsWritten,
                 figures.stoppedEarly ? " (reading stopped early)" : "");
     if (polyglot)
         std::printf("polyglot: %.2f s, peak %ld KiB\n", polyglotBest, polyglotKb);

@@ -84,11 +84,11 @@ struct PositionTable {
 struct GameState {
     int ply = 0;
     int side = White;
-    bool skipMoves = false;    // a game set up from a FEN position, or too long to hold
+    bool skipMoves = false;  // a game set up from a FEN position, or too long to hold
     bool resultKnown = false;
     bool whiteWon = false, blackWon = false;
     int whiteRating = 0, blackRating = 0;
-    bool inMoves = false;      // moves were read since the last result
+    bool inMoves = false;                 // moves were read since the last result
     std::string eco, opening, variation;  // classification texts as "eco.txt" holds them
 };
 
@@ -129,12 +129,18 @@ uint32_t takeAnnotation(char* text) {
     char* mark = std::strpbrk(text, "!?");
     if (!mark) return 0;
     uint32_t flags = 0;
-    if (std::strstr(text, "!!")) flags = 1;
-    else if (std::strstr(text, "!?")) flags = 16;
-    else if (std::strstr(text, "?!")) flags = 32;
-    else if (std::strstr(text, "??")) flags = 8;
-    else if (std::strchr(text, '!')) flags = 2;
-    else if (std::strchr(text, '?')) flags = 4;
+    if (std::strstr(text, "!!"))
+        flags = 1;
+    else if (std::strstr(text, "!?"))
+        flags = 16;
+    else if (std::strstr(text, "?!"))
+        flags = 32;
+    else if (std::strstr(text, "??"))
+        flags = 8;
+    else if (std::strchr(text, '!'))
+        flags = 2;
+    else if (std::strchr(text, '?'))
+        flags = 4;
     *mark = '\0';
     return flags;
 }
@@ -177,12 +183,12 @@ bool isClassificationFile(const char* fileName) {
 }
 
 class Builder {
-public:
+   public:
     Builder(const char* fileName, const EncyclopediaOptions& options)
         : fileName_(fileName), options_(options), classification_(isClassificationFile(fileName)) {}
     EncyclopediaFigures run();
 
-private:
+   private:
     void startGame();
     void readTag(const char* token);
     void endGame(const char* token);
@@ -242,9 +248,12 @@ void Builder::readTag(const char* token) {
     if (!splitTag(token, name, value)) return;
     const std::string text = "[" + name + " \"" + value + "\"]";
     if (classification_) {
-        if (name == "ECO") game_.eco = text;
-        else if (name == "Opening") game_.opening = text;
-        else if (name == "Variation") game_.variation = text;
+        if (name == "ECO")
+            game_.eco = text;
+        else if (name == "Opening")
+            game_.opening = text;
+        else if (name == "Variation")
+            game_.variation = text;
         return;
     }
     if (name == "Event") {
@@ -274,7 +283,8 @@ void Builder::endGame(const char* token) {
     if (classification_ && std::strcmp(token, "*") == 0 && int(ecoRecords_.size()) < EcoTableSize) {
         const char* empty[3] = {"[ECO \"\"]", "[Opening \"\"]", "[Variation \"\"]"};
         const std::string* texts[3] = {&game_.eco, &game_.opening, &game_.variation};
-        for (int i = 0; i < 3; ++i) std::fprintf(ecoText_, "%s\n", texts[i]->empty() ? empty[i] : texts[i]->c_str());
+        for (int i = 0; i < 3; ++i)
+            std::fprintf(ecoText_, "%s\n", texts[i]->empty() ? empty[i] : texts[i]->c_str());
         EcoRecord record{};
         compactPosition(game, game_.side, record.position);
         record.entry = uint32_t(ecoRecords_.size());
@@ -358,9 +368,10 @@ void Builder::enterPosition(uint32_t annotation) {
     bool created = false;
     BookNode* node = table_.find(key, true, created);
     if (!node) {
-        std::printf("\nRéserve de %u positions pleine : lecture arrêtée à la ligne %d, les positions lues sont "
-                    "gardées\n",
-                    table_.capacity, tokenizer_.lineNumber);
+        std::printf(
+            "\nRéserve de %u positions pleine : lecture arrêtée à la ligne %d, les positions lues sont "
+            "gardées\n",
+            table_.capacity, tokenizer_.lineNumber);
         std::fflush(stdout);
         figures_.stoppedEarly = true;
         return;
@@ -403,7 +414,8 @@ void Builder::controlStep() {
         for (uint32_t i = table_.heads[b]; i; i = table_.nodes[i - 1].next) {
             const HashKey key = nodeKey(table_.nodes[i - 1]);
             if (key < previous) {
-                std::printf("CleH : %llX Index=%X\n", static_cast<unsigned long long>(previous), previousBucket);
+                std::printf("CleH : %llX Index=%X\n", static_cast<unsigned long long>(previous),
+                            previousBucket);
                 std::printf("CleH : %llX Index=%X\n", static_cast<unsigned long long>(key), b);
                 std::fflush(stdout);
                 waitForKey();
@@ -420,11 +432,13 @@ bool Builder::writeBook() {
     const std::string statisticsPath = stem + "_zorozavadari.dor";
     const std::string keyPath = stem + "_encyclopedie.cle";
     std::printf("------------------------------------------\n");
-    std::printf("Mémoire : %d Mo alloué (%d octets par position)\n", StatisticsRecordSize, StatisticsRecordSize);
+    std::printf("Mémoire : %d Mo alloué (%d octets par position)\n", StatisticsRecordSize,
+                StatisticsRecordSize);
     std::FILE* statistics = std::fopen(statisticsPath.c_str(), "wb+");
     std::FILE* keys = statistics ? std::fopen(keyPath.c_str(), "wb+") : nullptr;
     if (!keys) {
-        std::printf("ERREUR : impossible de créer %s\n", statistics ? keyPath.c_str() : statisticsPath.c_str());
+        std::printf("ERREUR : impossible de créer %s\n",
+                    statistics ? keyPath.c_str() : statisticsPath.c_str());
         std::fflush(stdout);
         if (statistics) std::fclose(statistics);
         return false;
@@ -523,7 +537,8 @@ EncyclopediaFigures Builder::run() {
 
     if (classification_) {
         std::printf("\n%d position ECO à trier\n", int(ecoRecords_.size()));
-        if (!writeEcoTable(ecoRecords_.data(), int(ecoRecords_.size()), (directoryOf(fileName_) + "eco.bib").c_str()))
+        if (!writeEcoTable(ecoRecords_.data(), int(ecoRecords_.size()),
+                           (directoryOf(fileName_) + "eco.bib").c_str()))
             std::printf("ERREUR : impossible d'écrire eco.bib\n");
         if (std::fclose(ecoText_) != 0) std::printf("ERREUR : impossible d'écrire eco.txt\n");
         ecoText_ = nullptr;

@@ -8,18 +8,18 @@ constexpr int EncyclopediaPoolNodes = 2097152;  // distinct positions one run ca
 constexpr int EncyclopediaBuckets = 65536;
 
 struct EncyclopediaOptions {
-    int depth = 20;      // plies from the start of each game
-    int depthMode = 0;   // 0 fixed depth, 1 relative to the classification; both count plies
-    int annotate = 0;    // copy move annotations into the open book instead of building one
+    int depth = 20;     // plies from the start of each game
+    int depthMode = 0;  // 0 fixed depth, 1 relative to the classification; both count plies
+    int annotate = 0;   // copy move annotations into the open book instead of building one
     int poolNodes = EncyclopediaPoolNodes;  // smaller only in tests
 };
 
 struct EncyclopediaFigures {
-    int games = 0;           // result tokens read
-    int positions = 0;       // distinct positions created
+    int games = 0;      // result tokens read
+    int positions = 0;  // distinct positions created
     int lines = 0;
     int recordsWritten = 0;
-    int classifications = 0; // entries of the classification table
+    int classifications = 0;    // entries of the classification table
     bool stoppedEarly = false;  // an unreadable move or a full pool ended the reading
     bool opened = false;        // the PGN file could be read
 };

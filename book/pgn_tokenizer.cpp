@@ -161,7 +161,8 @@ int nextPgnToken(char* token, PgnTokenizer& t, int64_t& bytesRead) {
             continue;
         }
         if (t.commentOpen) {
-            const char* close = static_cast<const char*>(std::memchr(line + at, '}', size_t(t.lineLength - at)));
+            const char* close =
+                static_cast<const char*>(std::memchr(line + at, '}', size_t(t.lineLength - at)));
             if (!close) {
                 at = t.lineLength;
             } else {
@@ -200,7 +201,7 @@ int nextPgnToken(char* token, PgnTokenizer& t, int64_t& bytesRead) {
         const int start = at;
         at = end;
         if (t.variationDepth > 0 || c == '$') continue;  // inside a variation, or a glyph
-        if (end - start >= 3 && std::strncmp(line + start, "e.p", 3) == 0) continue;  // "exd6 e.p." 
+        if (end - start >= 3 && std::strncmp(line + start, "e.p", 3) == 0) continue;  // "exd6 e.p."
         if (c == '@') {
             t.droppingLine = true;
             continue;

@@ -20,16 +20,16 @@ struct PgnTokenizer {
     int lineLength = 0;
     int linePosition = 0;
     bool linePending = false;
-    int carried = 0;                // characters of the next piece, at the end of line[]
-    char carriedFirst = 0;          // the first of them, where the piece's end mark stands
-    bool pieceStartsLine = true;    // the current piece is the beginning of a line
+    int carried = 0;              // characters of the next piece, at the end of line[]
+    char carriedFirst = 0;        // the first of them, where the piece's end mark stands
+    bool pieceStartsLine = true;  // the current piece is the beginning of a line
     bool nextPieceStartsLine = true;
-    bool droppingLine = false;      // the rest of the line (its later pieces too) is skipped
-    int64_t pieceBytes = 0;         // bytes taken from the file by the current piece
+    bool droppingLine = false;  // the rest of the line (its later pieces too) is skipped
+    int64_t pieceBytes = 0;     // bytes taken from the file by the current piece
     // Reading state.
     bool newLine = false;  // the last call read a new piece of a line
     int lineNumber = 0;
-    int eventLines = 0;    // lines beginning with an Event tag
+    int eventLines = 0;  // lines beginning with an Event tag
     bool commentOpen = false;
     int variationDepth = 0;
 };

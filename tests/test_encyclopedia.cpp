@@ -40,7 +40,9 @@ std::string readFile(const std::string& path) {
     return s.str();
 }
 
-void writeFile(const std::string& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
+void writeFile(const std::string& path, const std::string& text) {
+    std::ofstream(path, std::ios::binary) << text;
+}
 
 struct Record {
     uint64_t key;
@@ -137,7 +139,8 @@ std::string stateText(const GameRecord& g, int side) {
     return s + std::to_string(usable);
 }
 
-void replayGame(const std::string& moves, int depth, ReplayCounts& counts, bool& anyMove, int& firstMovePassages) {
+void replayGame(const std::string& moves, int depth, ReplayCounts& counts, bool& anyMove,
+                int& firstMovePassages) {
     static const std::set<std::string> firstMoves = firstMoveStates();
     setStartPosition();
     gameSetBoard(game, InitialBoard, White);
@@ -147,8 +150,9 @@ void replayGame(const std::string& moves, int depth, ReplayCounts& counts, bool&
         size_t digits = 0;
         while (digits < w.size() && std::isdigit(static_cast<unsigned char>(w[digits]))) ++digits;
         if (digits > 0 && digits < w.size() && w[digits] == '.') {
-            w = w.substr(w.find_first_not_of('.', digits) == std::string::npos ? w.size()
-                                                                                : w.find_first_not_of('.', digits));
+            w = w.substr(w.find_first_not_of('.', digits) == std::string::npos
+                             ? w.size()
+                             : w.find_first_not_of('.', digits));
             if (w.empty()) continue;
         }
         if (w[0] == '$' || w == "1-0" || w == "0-1" || w == "1/2-1/2" || w == "*") continue;
@@ -242,7 +246,7 @@ ReplayCounts replayFixture(const std::string& path, int depth) {
 }
 
 class EncyclopediaBuild : public ::testing::Test {
-protected:
+   protected:
     void SetUp() override {
         folder_ = makeTempDir();
         fs::copy_file(Fixture, folder_ + "/games.pgn");
@@ -301,7 +305,8 @@ TEST_F(EncyclopediaBuild, RecordsMatchAnIndependentCountOfTheFixture) {
 TEST_F(EncyclopediaBuild, DepthLimitsThePositionsEntered) {
     for (int depth : {1, 4, 10}) {
         const EncyclopediaFigures figures = build(folder_ + "/games.pgn", depth);
-        EXPECT_EQ(figures.positions, int(replayFixture(folder_ + "/games.pgn", depth).positions.size())) << depth;
+        EXPECT_EQ(figures.positions, int(replayFixture(folder_ + "/games.pgn", depth).positions.size()))
+            << depth;
     }
 }
 
@@ -326,7 +331,8 @@ TEST_F(EncyclopediaBuild, AnUnreadableMoveStopsReadingWithoutEatingInput) {
     StdoutCapture capture;
     const EncyclopediaFigures figures = runEncyclopedia((folder_ + "/bad.pgn").c_str(), options);
     const std::string output = capture.text();
-    EXPECT_NE(output.find("9 : Ke3 ===> Ligne : 1. e4 e5 2. Ke3 Nc6 1-0\n===========> PAS OK"), std::string::npos)
+    EXPECT_NE(output.find("9 : Ke3 ===> Ligne : 1. e4 e5 2. Ke3 Nc6 1-0\n===========> PAS OK"),
+              std::string::npos)
         << output;
     EXPECT_TRUE(figures.stoppedEarly);
     EXPECT_EQ(figures.recordsWritten, 4);  // the first game; the second adds nothing before Ke3
@@ -466,7 +472,8 @@ TEST(PgnTokenizer, ReadsTheFormsFoundInRealFiles) {
         {"e4 ; the rest is a comment e5\nNf3\n", "e4 Nf3"},
         {"% escape line e4\nd4\n", "d4"},
         {"e4{glued}e5(Nf3)Nc6\n", "e4 e5 Nc6"},
-        {"[Result \"1-0\"]\n[WhiteElo\"2500\"][BlackElo \"\"]\n", "[Result_\"1-0\"] [WhiteElo\"2500\"] [BlackElo_\"\"]"},
+        {"[Result \"1-0\"]\n[WhiteElo\"2500\"][BlackElo \"\"]\n",
+         "[Result_\"1-0\"] [WhiteElo\"2500\"] [BlackElo_\"\"]"},
         {"[Event \"a ] in a value\"]\n", "[Event_\"a_]_in_a_value\"]"},
         {"[Event \"never closed\n1. e4 1-0\n", "1. e4 1-0"},
         {"exd6 e.p. 1/2-1/2\r\n", "exd6 1/2-1/2"},
@@ -494,7 +501,8 @@ TEST(PgnTokenizer, AGameHeaderClosesACommentLeftOpen) {
     StdoutCapture capture;
     while (nextPgnToken(token, *t, bytes)) words.push_back(token);
     std::fclose(f);
-    EXPECT_NE(capture.text().find("\nProblème de balise/commentaire\n2 : [Event \"Next\"]\n"), std::string::npos);
+    EXPECT_NE(capture.text().find("\nProblème de balise/commentaire\n2 : [Event \"Next\"]\n"),
+              std::string::npos);
     EXPECT_EQ(words, (std::vector<std::string>{"1.", "e4", "[Event \"Next\"]", "1.", "d4", "*"}));
     EXPECT_EQ(t->eventLines, 1);
 }
@@ -518,7 +526,8 @@ TEST(EncyclopediaCommand, PromptsReadTheAnswersAndTheEngineSearchesAfterwards) {
     const std::string folder = makeTempDir();
     // No Event tag: the count report comes, and its key wait must not take "new".
     writeFile(folder + "/games.pgn", "[Result \"1-0\"]\n\n1. e4 e5 2. Nf3 1-0\n");
-    const EngineRun run = runEngine("encyclopedie games.pgn\n20\n0\n0\nnew\nsd 3\ngo\nquit\n", {}, folder, 60);
+    const EngineRun run =
+        runEngine("encyclopedie games.pgn\n20\n0\n0\nnew\nsd 3\ngo\nquit\n", {}, folder, 60);
     EXPECT_NE(run.output.find("N : Profondeur fixe (0) Relatif ECO (1) : Annotation : Non (0) Oui (1) : "),
               std::string::npos)
         << run.output;
