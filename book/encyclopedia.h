@@ -1,4 +1,31 @@
-// Building the opening book from a PGN collection.
+// Building the opening book from a PGN collection: every position within a depth, counted with
+// the results of the games that reached it, written as a key file and a statistics file.
 #pragma once
 
+#include <cstdint>
+
+constexpr int EncyclopediaPoolNodes = 2097152;  // distinct positions one run can hold
+constexpr int EncyclopediaBuckets = 65536;
+
+struct EncyclopediaOptions {
+    int depth = 20;     // plies from the start of each game
+    int depthMode = 0;  // 0 fixed depth, 1 relative to the classification; both count plies
+    int annotate = 0;   // copy move annotations into the open book instead of building one
+    int poolNodes = EncyclopediaPoolNodes;  // smaller only in tests
+};
+
+struct EncyclopediaFigures {
+    int games = 0;      // result tokens read
+    int positions = 0;  // distinct positions created
+    int lines = 0;
+    int recordsWritten = 0;
+    int classifications = 0;    // entries of the classification table
+    bool stoppedEarly = false;  // an unreadable move or a full pool ended the reading
+    bool opened = false;        // the PGN file could be read
+};
+
+// The console command: asks for the depth, the depth mode and the annotation option on
+// standard input, then runs the builder.
 void buildEncyclopedia(const char* pgnFile);
+// One run with the options given.
+EncyclopediaFigures runEncyclopedia(const char* pgnFile, const EncyclopediaOptions& options);

@@ -150,7 +150,14 @@ Next setboard(LoopState&) {
 Next encyclopedie(LoopState&) {
     char file[TokenSize];
     readCommandToken(file);
+    // The builder needs the memory of the search tables; the engine must be able to search
+    // again right after it.
+    releaseTranspositionTable();
     buildEncyclopedia(file);
+    if (!allocateTranspositionTable(engine.hashSizeLog2)) {
+        std::printf("ERREUR : table de hachage impossible à allouer (Size=%d)\n", engine.hashSizeLog2);
+        std::fflush(stdout);
+    }
     return Next::ReadOn;
 }
 
