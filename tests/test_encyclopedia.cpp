@@ -15,6 +15,7 @@
 
 #include "book/eco_table.h"
 #include "book/encyclopedia.h"
+#include "book/opening_book.h"
 #include "book/pgn_tokenizer.h"
 #include "platform/input.h"
 #include "position/board.h"
@@ -23,6 +24,7 @@
 #include "position/notation.h"
 #include "position/setup.h"
 #include "position/signatures.h"
+#include "support/book_files.h"
 #include "support/capture_output.h"
 #include "support/engine_process.h"
 #include "support/fixtures.h"
@@ -389,6 +391,47 @@ TEST(Encyclopedia, OutputNamesComeFromTheFileNameWithoutItsExtension) {
     EXPECT_FALSE(missing.opened);
     EXPECT_NE(output.find("ERREUR : fichier illisible"), std::string::npos);
     EXPECT_FALSE(fs::exists(folder + "/absent_encyclopedie.cle"));
+    fs::remove_all(folder);
+}
+
+// The annotation mode marks, in the book in use, the position each annotated move leads to;
+// the keys and the counts of the book stay as they were. The builder's keys are the probe's.
+TEST(Encyclopedia, AnnotationModeMarksTheMovesOfTheOpenBook) {
+    const std::string folder = makeTempDir();
+    writeFile(folder + "/plain.pgn", "[Event \"E\"]\n[Result \"1-0\"]\n\n1.e4 e5 2.Nf3 Nc6 3.Bb5 1-0\n");
+    build(folder + "/plain.pgn");
+    fs::copy_file(folder + "/plain_encyclopedie.cle", folder + "/" + BookKeyFileName);
+    fs::copy_file(folder + "/plain_zorozavadari.dor", folder + "/" + BookStatisticsFileName);
+    const std::string keysBefore = readFile(folder + "/" + BookKeyFileName);
+    {
+        StdoutCapture quiet;
+        ASSERT_TRUE(openBook(folder.c_str(), 0));
+    }
+    writeFile(folder + "/notes.pgn",
+              "[Event \"E\"]\n[Result \"1-0\"]\n\n1.e4! e5?? 2.Nf3!? {good} Nc6?! 3.Bb5!! 1-0\n");
+    EncyclopediaOptions annotate;
+    annotate.annotate = 1;
+    quietStandardInput();
+    {
+        StdoutCapture quiet;
+        runEncyclopedia((folder + "/notes.pgn").c_str(), annotate);
+    }
+    struct Case {
+        const char* moves;
+        uint32_t flags;
+    };
+    for (const Case& c : {Case{"e2e4", 2}, Case{"e2e4 e7e5", 8}, Case{"e2e4 e7e5 g1f3", 16},
+                          Case{"e2e4 e7e5 g1f3 b8c6", 32}, Case{"e2e4 e7e5 g1f3 b8c6 f1b5", 1}}) {
+        const int64_t index = findBookKey(bookKeyAfter(c.moves));
+        ASSERT_GE(index, 0) << c.moves;
+        BookRecord record;
+        ASSERT_TRUE(readBookRecord(index, record)) << c.moves;
+        EXPECT_EQ(record.annotation, c.flags) << c.moves;
+        EXPECT_EQ(record.games, 1u) << c.moves;
+        EXPECT_EQ(record.wins + record.losses, 1u) << c.moves;
+    }
+    EXPECT_EQ(readFile(folder + "/" + BookKeyFileName), keysBefore);
+    closeBook();
     fs::remove_all(folder);
 }
 
