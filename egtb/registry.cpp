@@ -89,13 +89,6 @@ void keepRegistration(TableSide& t, const std::string& path, BlockDecoder* decod
     t.decoder = decoder;
 }
 
-void enterMaterial(int id, const std::string& path) {
-    if (!enterTableMaterial(id)) {
-        std::printf("*** Unable to register %s\n", path.c_str());
-        stopProgram();
-    }
-}
-
 const char* reasonText(int reason) {
     switch (reason) {
     case DecoderReadError: return "read error\n";
@@ -198,10 +191,16 @@ void closeTablebaseFiles() {
             }
 }
 
-int registerTableFile(const char* directory, int id, int side) {
-    if (id < 1 || id > TableCount || side < 0 || side > 1) return 0;
+std::string failureText(const char* format, const std::string& path, int number = 0) {
+    char text[600];
+    std::snprintf(text, sizeof text, format, path.c_str(), number);
+    return text;
+}
+
+int examineTableFile(const char* directory, int id, int side, std::string& failure) {
+    if (id < 1 || id > TableCount || side < 0 || side > 1) return TableNotFound;
     TableSide& t = tables[id][side];
-    if (t.path) return 1;
+    if (t.path) return TableRegistered;
     const char* extension = side == 0 ? "nbw" : "nbb";
     std::string base = directory;
     if (!base.empty() && base.back() != '/') base += '/';
@@ -210,19 +209,23 @@ int registerTableFile(const char* directory, int id, int side) {
 
     const std::string plain = base + "." + extension;
     if (std::FILE* file = std::fopen(plain.c_str(), "rb")) {
-        if (std::fseek(file, 0, SEEK_END) != 0) {
-            std::printf("*** Seek in %s failed\n", plain.c_str());
-            stopProgram();
-        }
-        const long size = std::ftell(file);
+        const bool seeked = std::fseek(file, 0, SEEK_END) == 0;
+        const long size = seeked ? std::ftell(file) : -1;
         std::fclose(file);
-        if (size != expected) {
-            std::printf("*** %s corrupted\n", plain.c_str());
-            stopProgram();
+        if (!seeked) {
+            failure = failureText("*** Seek in %s failed\n", plain);
+            return TableBroken;
         }
-        enterMaterial(id, plain);
+        if (size != expected) {
+            failure = failureText("*** %s corrupted\n", plain);
+            return TableBroken;
+        }
+        if (!enterTableMaterial(id)) {
+            failure = failureText("*** Unable to register %s\n", plain);
+            return TableBroken;
+        }
         keepRegistration(t, plain, nullptr);
-        return 1;
+        return TableRegistered;
     }
 
     std::string packed = plain + ".emd";
@@ -230,41 +233,59 @@ int registerTableFile(const char* directory, int id, int side) {
     if (file == nullptr) {
         packed = base + extension + ".emd";
         file = std::fopen(packed.c_str(), "rb");
-        if (file == nullptr) return 0;
+        if (file == nullptr) return TableNotFound;
     }
     ++compressedFiles;
     int reason = 0;
     BlockDecoder* decoder = readCompressedHeader(file, reason);
     std::fclose(file);
     if (decoder == nullptr) {
-        std::printf("*** Unable to read %s - ", packed.c_str());
-        if (const char* text = reasonText(reason)) std::printf("%s", text);
-        else std::printf("error %d\n", reason);
-        stopProgram();
+        const char* text = reasonText(reason);
+        failure = failureText("*** Unable to read %s - ", packed) +
+                  (text ? std::string(text) : "error " + std::to_string(reason) + "\n");
+        return TableBroken;
     }
     allocatedBytes += int64_t(decoderBytes(decoder));
     if (decoderBlockSize(decoder) != BlockBytes) {
-        std::printf("*** %s: Unsupported block size %d\n", packed.c_str(), decoderBlockSize(decoder));
-        stopProgram();
+        failure = failureText("*** %s: Unsupported block size %d\n", packed, decoderBlockSize(decoder));
+    } else if (decodedLength(decoder) != expected) {
+        failure = failureText("*** %s corrupted\n", packed);
+    } else if (!enterTableMaterial(id)) {
+        failure = failureText("*** Unable to register %s\n", packed);
+    } else {
+        keepRegistration(t, packed, decoder);
+        return TableRegistered;
     }
-    if (decodedLength(decoder) != expected) {
-        std::printf("*** %s corrupted\n", packed.c_str());
-        stopProgram();
-    }
-    enterMaterial(id, packed);
-    keepRegistration(t, packed, decoder);
-    return 1;
+    releaseDecoder(decoder);
+    return TableBroken;
 }
 
-int registerTablebases(const char* pathList, int64_t cacheBytes) {
-    allocatedBytes = 0;
+int registerTableFile(const char* directory, int id, int side) {
+    std::string failure;
+    const int result = examineTableFile(directory, id, side, failure);
+    if (result == TableBroken) {
+        std::printf("%s", failure.c_str());
+        stopProgram();
+    }
+    return result;
+}
+
+void releaseTablebases() {
     closeTablebaseFiles();
-    initTablebaseIndexing();
-    resetMaterialTree();
     for (auto& row : tables)
         for (TableSide& t : row) releaseTableSide(t);
     releaseDecodeWorkArea();
     compressedFiles = 0;
+    resetMaterialTree();
+    // Every cached block belonged to a table now gone.
+    mostRecent = leastRecent = freeList = None;
+    for (int32_t s = slotCount - 1; s >= 0; --s) pushFree(s);
+}
+
+int registerTablebases(const char* pathList, int64_t cacheBytes) {
+    allocatedBytes = 0;
+    initTablebaseIndexing();
+    releaseTablebases();
 
     int largest = 0;
     const std::string list = pathList ? pathList : "";

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 // Registers the tablebases found in the directories of pathList (separated by "," or ";"; the
 // first directory holding a table wins) and sets up a block cache of cacheBytes. Returns the
@@ -10,8 +11,18 @@
 // there but unusable ends the program with exit status 1 after its "***" message.
 int registerTablebases(const char* pathList, int64_t cacheBytes);
 
-// 1 when the table is registered for that side (now or before), 0 when no file was found.
+constexpr int TableNotFound = 0;
+constexpr int TableRegistered = 1;
+constexpr int TableBroken = -1;
+
+// 1 when the table is registered for that side (now or before), 0 when no file was found; a
+// broken file ends the program with its message.
 int registerTableFile(const char* directory, int id, int side);
+// The same, but a broken file gives TableBroken and its message in failure, and the program
+// goes on.
+int examineTableFile(const char* directory, int id, int side, std::string& failure);
+// Forgets every registered table and every cached block.
+void releaseTablebases();
 // 1, or 0 when bytes < 32 (then there is no cache and every read answers 127).
 int setTablebaseCache(int64_t bytes);
 void closeTablebaseFiles();
