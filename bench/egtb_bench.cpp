@@ -20,9 +20,8 @@ constexpr int FirstEndgamePosition = 28;  // the endgames close the list
 constexpr int TableSizeLog2 = 18;
 
 const char* const SmallEndings[] = {
-    "8/8/4k3/3rP3/8/3RK3/8/8 w - -",   "8/5k2/8/4pP2/4P3/4K3/8/8 w - -",
-    "8/8/3k4/8/2NBK3/8/8/6r1 b - -",   "6k1/8/6K1/6P1/8/8/1r6/5R2 w - -",
-    "8/1p6/8/1P2k3/8/2K5/1P6/8 w - -", "3k4/8/8/8/1q6/8/2QK4/8 b - -",
+    "8/8/4k3/3rP3/8/3RK3/8/8 w - -",   "8/5k2/8/4pP2/4P3/4K3/8/8 w - -",  "8/8/3k4/8/2NBK3/8/8/6r1 b - -",
+    "6k1/8/6K1/6P1/8/8/1r6/5R2 w - -", "8/1p6/8/1P2k3/8/2K5/1P6/8 w - -", "3k4/8/8/8/1q6/8/2QK4/8 b - -",
 };
 
 void runPass(const char* label, int depth, const char* const* lines, int count) {

@@ -8,16 +8,17 @@
 #include <vector>
 
 const char* const TableNames[TableCount + 1] = {
-    "kk",    "kpk",   "knk",   "kbk",   "krk",   "kqk",   "kpkp",  "knkp",  "knkn",  "kbkp",  "kbkn",  "kbkb",
-    "krkp",  "krkn",  "krkb",  "krkr",  "kqkp",  "kqkn",  "kqkb",  "kqkr",  "kqkq",  "kppk",  "knpk",  "knnk",
-    "kbpk",  "kbnk",  "kbbk",  "krpk",  "krnk",  "krbk",  "krrk",  "kqpk",  "kqnk",  "kqbk",  "kqrk",  "kqqk",
-    "kppkp", "kppkn", "kppkb", "kppkr", "kppkq", "knpkp", "knpkn", "knpkb", "knpkr", "knpkq", "knnkp", "knnkn",
-    "knnkb", "knnkr", "knnkq", "kbpkp", "kbpkn", "kbpkb", "kbpkr", "kbpkq", "kbnkp", "kbnkn", "kbnkb", "kbnkr",
-    "kbnkq", "kbbkp", "kbbkn", "kbbkb", "kbbkr", "kbbkq", "krpkp", "krpkn", "krpkb", "krpkr", "krpkq", "krnkp",
-    "krnkn", "krnkb", "krnkr", "krnkq", "krbkp", "krbkn", "krbkb", "krbkr", "krbkq", "krrkp", "krrkn", "krrkb",
-    "krrkr", "krrkq", "kqpkp", "kqpkn", "kqpkb", "kqpkr", "kqpkq", "kqnkp", "kqnkn", "kqnkb", "kqnkr", "kqnkq",
-    "kqbkp", "kqbkn", "kqbkb", "kqbkr", "kqbkq", "kqrkp", "kqrkn", "kqrkb", "kqrkr", "kqrkq", "kqqkp", "kqqkn",
-    "kqqkb", "kqqkr", "kqqkq"};
+    "kk",    "kpk",   "knk",   "kbk",   "krk",   "kqk",   "kpkp",  "knkp",  "knkn",  "kbkp",  "kbkn",
+    "kbkb",  "krkp",  "krkn",  "krkb",  "krkr",  "kqkp",  "kqkn",  "kqkb",  "kqkr",  "kqkq",  "kppk",
+    "knpk",  "knnk",  "kbpk",  "kbnk",  "kbbk",  "krpk",  "krnk",  "krbk",  "krrk",  "kqpk",  "kqnk",
+    "kqbk",  "kqrk",  "kqqk",  "kppkp", "kppkn", "kppkb", "kppkr", "kppkq", "knpkp", "knpkn", "knpkb",
+    "knpkr", "knpkq", "knnkp", "knnkn", "knnkb", "knnkr", "knnkq", "kbpkp", "kbpkn", "kbpkb", "kbpkr",
+    "kbpkq", "kbnkp", "kbnkn", "kbnkb", "kbnkr", "kbnkq", "kbbkp", "kbbkn", "kbbkb", "kbbkr", "kbbkq",
+    "krpkp", "krpkn", "krpkb", "krpkr", "krpkq", "krnkp", "krnkn", "krnkb", "krnkr", "krnkq", "krbkp",
+    "krbkn", "krbkb", "krbkr", "krbkq", "krrkp", "krrkn", "krrkb", "krrkr", "krrkq", "kqpkp", "kqpkn",
+    "kqpkb", "kqpkr", "kqpkq", "kqnkp", "kqnkn", "kqnkb", "kqnkr", "kqnkq", "kqbkp", "kqbkn", "kqbkb",
+    "kqbkr", "kqbkq", "kqrkp", "kqrkn", "kqrkb", "kqrkr", "kqrkq", "kqqkp", "kqqkn", "kqqkb", "kqqkr",
+    "kqqkq"};
 
 IndexFunction indexFunction[TableCount + 1][2];
 
@@ -38,7 +39,8 @@ inline int transposed(int s) { return (s & 7) << 3 | s >> 3; }
 inline uint64_t bit(int s) { return uint64_t(1) << s; }
 inline uint64_t below(int s) { return bit(s) - 1; }
 inline bool kingsTouch(int a, int b) {
-    return std::max(std::abs(fileOfSquare(a) - fileOfSquare(b)), std::abs(rankOfSquare(a) - rankOfSquare(b))) <= 1;
+    return std::max(std::abs(fileOfSquare(a) - fileOfSquare(b)),
+                    std::abs(rankOfSquare(a) - rankOfSquare(b))) <= 1;
 }
 
 // Enumeration rows: for kind and the square k of the king the man must not attack, the number
@@ -49,18 +51,24 @@ int EnumCount[KindCount][64];
 
 bool squareAllowed(int kind, int k, int s) {
     if (s == k) return false;
-    const int df = std::abs(fileOfSquare(s) - fileOfSquare(k)), dr = std::abs(rankOfSquare(s) - rankOfSquare(k));
+    const int df = std::abs(fileOfSquare(s) - fileOfSquare(k)),
+              dr = std::abs(rankOfSquare(s) - rankOfSquare(k));
     switch (kind) {
-    case KindOtherPawn: return s >= 8 && s <= 55;
-    case 1:
-        if (s < 8 || s > 55) return false;
-        if (s == k - 7 && fileOfSquare(s) != 0) return false;
-        if (s == k - 9 && fileOfSquare(s) != 7) return false;
-        return true;
-    case 2: return !((df == 1 && dr == 2) || (df == 2 && dr == 1));
-    case 3: return !(df == 1 && dr == 1);
-    case 4: return df + dr != 1;
-    default: return std::max(df, dr) > 1;
+        case KindOtherPawn:
+            return s >= 8 && s <= 55;
+        case 1:
+            if (s < 8 || s > 55) return false;
+            if (s == k - 7 && fileOfSquare(s) != 0) return false;
+            if (s == k - 9 && fileOfSquare(s) != 7) return false;
+            return true;
+        case 2:
+            return !((df == 1 && dr == 2) || (df == 2 && dr == 1));
+        case 3:
+            return !(df == 1 && dr == 1);
+        case 4:
+            return df + dr != 1;
+        default:
+            return std::max(df, dr) > 1;
     }
 }
 
@@ -183,12 +191,18 @@ int MaterialOfTable[TableCount + 1][10];
 
 int typeOfLetter(char c) {
     switch (c) {
-    case 'p': return 1;
-    case 'n': return 2;
-    case 'b': return 3;
-    case 'r': return 4;
-    case 'q': return 5;
-    default: return 0;
+        case 'p':
+            return 1;
+        case 'n':
+            return 2;
+        case 'b':
+            return 3;
+        case 'r':
+            return 4;
+        case 'q':
+            return 5;
+        default:
+            return 0;
     }
 }
 
@@ -315,7 +329,8 @@ uint64_t attacksFrom(int type, int s, uint64_t occupied) {
     }
     if (type == 2) {
         for (const auto& j : Jumps)
-            if (f + j[0] >= 0 && f + j[0] < 8 && r + j[1] >= 0 && r + j[1] < 8) a |= bit((r + j[1]) * 8 + f + j[0]);
+            if (f + j[0] >= 0 && f + j[0] < 8 && r + j[1] >= 0 && r + j[1] < 8)
+                a |= bit((r + j[1]) * 8 + f + j[0]);
         return a;
     }
     const int first = type == 3 ? 4 : 0, last = type == 4 ? 4 : 8;
@@ -488,8 +503,9 @@ uint32_t computeIndex(const TableShape& sh, const int* first, const int* second,
     flip ^= mirror;
     k1 ^= mirror;
     k2 ^= mirror;
-    const bool transpose = !sh.pawnful && (rankOfSquare(k1) > fileOfSquare(k1) ||
-                                           (rankOfSquare(k1) == fileOfSquare(k1) && rankOfSquare(k2) > fileOfSquare(k2)));
+    const bool transpose =
+        !sh.pawnful && (rankOfSquare(k1) > fileOfSquare(k1) ||
+                        (rankOfSquare(k1) == fileOfSquare(k1) && rankOfSquare(k2) > fileOfSquare(k2)));
     if (transpose) {
         k1 = transposed(k1);
         k2 = transposed(k2);

@@ -15,7 +15,8 @@ constexpr int SquareListSize = 24;
 // with exchanged set the position's colours are swapped (its Black plays the table's White).
 // The en-passant square is not looked at: positions are indexed as if no capture en passant
 // were possible.
-using IndexFunction = uint32_t (*)(const int* firstSquares, const int* secondSquares, int epSquare, int exchanged);
+using IndexFunction = uint32_t (*)(const int* firstSquares, const int* secondSquares, int epSquare,
+                                   int exchanged);
 
 // Names of rows 1..110 ("kpk" ... "kqqkq"); row 0 is "kk", never used.
 extern const char* const TableNames[TableCount + 1];

@@ -12,7 +12,8 @@ constexpr int NoInformation = 32767;
 
 // Entries of kppkp with Black to move that the public table gets wrong: each is a loss in
 // one move.
-constexpr uint32_t MendedKppkpIndices[] = {56802428, 56811076, 56849992, 56858640, 59592489, 67775659, 71071628};
+constexpr uint32_t MendedKppkpIndices[] = {56802428, 56811076, 56849992, 56858640,
+                                           59592489, 67775659, 71071628};
 constexpr int MendedKppkpValue = -32639;
 
 // Square list and counts of one colour from its bitboards (at most four men of a type are
@@ -59,7 +60,8 @@ int probeTable(const int counts[10], const int* whiteSquares, const int* blackSq
     if (!tableRegistered(id, tableSide)) return 0;
     const int* first = swapped ? blackSquares : whiteSquares;
     const int* second = swapped ? whiteSquares : blackSquares;
-    const uint32_t index = indexFunction[id][tableSide](first, second, epSquare == 0 ? NoEpSquare : epSquare, swapped);
+    const uint32_t index =
+        indexFunction[id][tableSide](first, second, epSquare == 0 ? NoEpSquare : epSquare, swapped);
     if (int64_t(index) >= tablePositions(id, tableSide)) return 0;
     const int v = convertTableValue(id, tableSide, index);
     if (v == NoInformation) return 0;
@@ -70,8 +72,10 @@ int probeTable(const int counts[10], const int* whiteSquares, const int* blackSq
 int probeTablebase(int& scoreOut, int side) {
     int counts[10];
     int whiteSquares[SquareListSize], blackSquares[SquareListSize];
-    const Bitboard white[5] = {pos.whitePawns, pos.whiteKnights, pos.whiteBishops, pos.whiteRooks, pos.whiteQueens};
-    const Bitboard black[5] = {pos.blackPawns, pos.blackKnights, pos.blackBishops, pos.blackRooks, pos.blackQueens};
+    const Bitboard white[5] = {pos.whitePawns, pos.whiteKnights, pos.whiteBishops, pos.whiteRooks,
+                               pos.whiteQueens};
+    const Bitboard black[5] = {pos.blackPawns, pos.blackKnights, pos.blackBishops, pos.blackRooks,
+                               pos.blackQueens};
     fillSquares(pos.whiteKingSquare, white, whiteSquares, counts);
     fillSquares(pos.blackKingSquare, black, blackSquares, counts + 5);
     return probeTable(counts, whiteSquares, blackSquares, side, 0, scoreOut);

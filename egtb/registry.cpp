@@ -15,8 +15,8 @@ namespace {
 constexpr int BlockBytes = 8192;
 constexpr int BlockShift = 13;
 constexpr int BucketCount = 32;
-constexpr int SlotBuffer = 8228;   // a block plus room for the decoder
-constexpr int SlotBytes = 8260;    // buffer and slot record together
+constexpr int SlotBuffer = 8228;  // a block plus room for the decoder
+constexpr int SlotBytes = 8260;   // buffer and slot record together
 constexpr int NoValue = 127;
 constexpr int None = -1;
 
@@ -29,7 +29,8 @@ struct CacheSlot {
     int16_t id;
     int8_t side;
 };
-static_assert(sizeof(CacheSlot) <= SlotBytes - SlotBuffer, "slot records share the cache block with the buffers");
+static_assert(sizeof(CacheSlot) <= SlotBytes - SlotBuffer,
+              "slot records share the cache block with the buffers");
 
 struct TableSide {
     char* path;  // nullptr when not registered
@@ -91,20 +92,28 @@ void keepRegistration(TableSide& t, const std::string& path, BlockDecoder* decod
 
 const char* reasonText(int reason) {
     switch (reason) {
-    case DecoderReadError: return "read error\n";
-    case DecoderOutOfMemory: return "out of memory\n";
-    case DecoderFileBroken: return "file broken\n";
-    default: return nullptr;
+        case DecoderReadError:
+            return "read error\n";
+        case DecoderOutOfMemory:
+            return "out of memory\n";
+        case DecoderFileBroken:
+            return "file broken\n";
+        default:
+            return nullptr;
     }
 }
 
 // Recency list and bucket chains.
 void unlinkRecency(int32_t s) {
     CacheSlot& c = slots[s];
-    if (c.recencyPrev != None) slots[c.recencyPrev].recencyNext = c.recencyNext;
-    else mostRecent = c.recencyNext;
-    if (c.recencyNext != None) slots[c.recencyNext].recencyPrev = c.recencyPrev;
-    else leastRecent = c.recencyPrev;
+    if (c.recencyPrev != None)
+        slots[c.recencyPrev].recencyNext = c.recencyNext;
+    else
+        mostRecent = c.recencyNext;
+    if (c.recencyNext != None)
+        slots[c.recencyNext].recencyPrev = c.recencyPrev;
+    else
+        leastRecent = c.recencyPrev;
 }
 
 void pushRecency(int32_t s) {
@@ -122,8 +131,10 @@ int32_t& bucketHead(const CacheSlot& c) {
 
 void unlinkChain(int32_t s) {
     CacheSlot& c = slots[s];
-    if (c.chainPrev != None) slots[c.chainPrev].chainNext = c.chainNext;
-    else bucketHead(c) = c.chainNext;
+    if (c.chainPrev != None)
+        slots[c.chainPrev].chainNext = c.chainNext;
+    else
+        bucketHead(c) = c.chainNext;
     if (c.chainNext != None) slots[c.chainNext].chainPrev = c.chainPrev;
 }
 
@@ -292,7 +303,8 @@ int registerTablebases(const char* pathList, int64_t cacheBytes) {
     size_t from = 0;
     for (;;) {
         const size_t end = list.find_first_of(",;", from);
-        const std::string directory = list.substr(from, end == std::string::npos ? std::string::npos : end - from);
+        const std::string directory =
+            list.substr(from, end == std::string::npos ? std::string::npos : end - from);
         for (int id = 1; id <= TableCount; ++id)
             for (int side = 0; side < 2; ++side)
                 if (registerTableFile(directory.c_str(), id, side)) largest = std::max(largest, id);
@@ -337,10 +349,12 @@ const char* registeredTablePath(int id, int side) {
 int tablebaseCacheSlots() { return slotCount; }
 
 int readTableValue(int id, int side, uint32_t index) {
-    if (!cacheReady || !tableRegistered(id, side) || int64_t(index) >= tablePositions(id, side)) return NoValue;
+    if (!cacheReady || !tableRegistered(id, side) || int64_t(index) >= tablePositions(id, side))
+        return NoValue;
     TableSide& t = tables[id][side];
     const int32_t start = int32_t(index & ~uint32_t(BlockBytes - 1));
-    for (int32_t s = t.buckets[(index >> BlockShift) & (BucketCount - 1)]; s != None; s = slots[s].chainNext) {
+    for (int32_t s = t.buckets[(index >> BlockShift) & (BucketCount - 1)]; s != None;
+         s = slots[s].chainNext) {
         if (slots[s].start != start) continue;
         unlinkRecency(s);
         pushRecency(s);

@@ -10,7 +10,7 @@
 namespace {
 
 class TablebaseIndexing : public ::testing::Test {
-protected:
+   protected:
     static void SetUpTestSuite() { initTablebaseIndexing(); }
 };
 
@@ -20,9 +20,9 @@ TEST_F(TablebaseIndexing, KnownSizes) {
         const char* name;
         int64_t white, black;
     };
-    const Row rows[] = {{"kpk", 81664, 84012},         {"kpkp", 3863492, 3863492},
-                        {"kppk", 1806671, 1912372},    {"kbnk", 1550620, 1747284},
-                        {"kqqk", 698739, 873642},      {"kppkp", 84219361, 89391280},
+    const Row rows[] = {{"kpk", 81664, 84012},        {"kpkp", 3863492, 3863492},
+                        {"kppk", 1806671, 1912372},   {"kbnk", 1550620, 1747284},
+                        {"kqqk", 698739, 873642},     {"kppkp", 84219361, 89391280},
                         {"kqqkq", 41944320, 46912050}};
     for (const Row& r : rows) {
         const int id = tableIdOfName(r.name);
@@ -44,13 +44,18 @@ TEST_F(TablebaseIndexing, SymmetricTablesHaveEqualSides) {
 bool attacks(int type, int colour, int from, int to, uint64_t occupied) {
     const int df = (to & 7) - (from & 7), dr = (to >> 3) - (from >> 3);
     switch (type) {
-    case 1: return dr == (colour == 0 ? 1 : -1) && (df == 1 || df == -1);
-    case 2: return df * df + dr * dr == 5;
-    case 6: return df * df + dr * dr <= 2;
-    default: break;
+        case 1:
+            return dr == (colour == 0 ? 1 : -1) && (df == 1 || df == -1);
+        case 2:
+            return df * df + dr * dr == 5;
+        case 6:
+            return df * df + dr * dr <= 2;
+        default:
+            break;
     }
     const bool straight = df == 0 || dr == 0, diagonal = df == dr || df == -dr;
-    if (!((type == 3 && diagonal) || (type == 4 && straight) || (type == 5 && (straight || diagonal)))) return false;
+    if (!((type == 3 && diagonal) || (type == 4 && straight) || (type == 5 && (straight || diagonal))))
+        return false;
     const int step = (dr > 0 ? 8 : dr < 0 ? -8 : 0) + (df > 0 ? 1 : df < 0 ? -1 : 0);
     for (int s = from + step; s != to; s += step)
         if (occupied >> s & 1) return false;
@@ -73,7 +78,8 @@ bool isLegal(const Placement& p, int side) {
     }
     if (attacks(6, side, p.kings[side], p.kings[side ^ 1], occupied)) return false;
     for (int i = 0; i < p.count; ++i)
-        if (p.colours[i] == side && attacks(p.types[i], side, p.squares[i], p.kings[side ^ 1], occupied)) return false;
+        if (p.colours[i] == side && attacks(p.types[i], side, p.squares[i], p.kings[side ^ 1], occupied))
+            return false;
     return true;
 }
 
@@ -85,7 +91,8 @@ uint32_t indexOfPlacement(int id, int side, const Placement& p) {
     // Men of one type in increasing square order, as the probe lists them.
     int order[3] = {0, 1, 2};
     for (int i = 1; i < p.count; ++i)
-        for (int j = i; j > 0 && p.squares[order[j]] < p.squares[order[j - 1]]; --j) std::swap(order[j], order[j - 1]);
+        for (int j = i; j > 0 && p.squares[order[j]] < p.squares[order[j - 1]]; --j)
+            std::swap(order[j], order[j - 1]);
     for (int k = 0; k < p.count; ++k) {
         const int i = order[k];
         lists[p.colours[i]][4 * p.types[i] + used[p.colours[i]][p.types[i]]++] = p.squares[i];
@@ -108,7 +115,8 @@ Placement mapped(const Placement& p, int (*g)(int)) {
 // A code of the position that does not depend on the order of alike men.
 uint64_t codeOf(const Placement& p) {
     uint64_t men[3];
-    for (int i = 0; i < p.count; ++i) men[i] = uint64_t(p.squares[i]) | uint64_t(p.types[i] * 2 + p.colours[i]) << 6;
+    for (int i = 0; i < p.count; ++i)
+        men[i] = uint64_t(p.squares[i]) | uint64_t(p.types[i] * 2 + p.colours[i]) << 6;
     for (int i = 1; i < p.count; ++i)
         for (int j = i; j > 0 && men[j] < men[j - 1]; --j) std::swap(men[j], men[j - 1]);
     uint64_t code = uint64_t(p.kings[0]) << 6 | uint64_t(p.kings[1]);
@@ -130,7 +138,8 @@ uint64_t classOf(const Placement& p, bool pawnful) {
 }
 
 bool onOneLongDiagonal(int a, int b) {
-    return ((a & 7) == (a >> 3) && (b & 7) == (b >> 3)) || ((a & 7) + (a >> 3) == 7 && (b & 7) + (b >> 3) == 7);
+    return ((a & 7) == (a >> 3) && (b & 7) == (b >> 3)) ||
+           ((a & 7) + (a >> 3) == 7 && (b & 7) + (b >> 3) == 7);
 }
 
 // Walks every legal position of a table with both sides to move: every index lies below the
@@ -215,7 +224,8 @@ TEST_F(TablebaseIndexing, IndexToPositionAndBack) {
                 if (!positionOfIndex(id, side, uint32_t(i), t)) continue;
                 ++legal;
                 if (t.epSquare != NoEpSquare) continue;
-                ASSERT_EQ(indexFunction[id][side](t.first, t.second, NoEpSquare, 0), uint32_t(i)) << name << side;
+                ASSERT_EQ(indexFunction[id][side](t.first, t.second, NoEpSquare, 0), uint32_t(i))
+                    << name << side;
             }
             EXPECT_GT(legal, 0) << name;
             TablePlacement t;
@@ -229,9 +239,9 @@ TEST_F(TablebaseIndexing, IndexToPositionAndBack) {
 // kpk with White to move is its size less one.
 TEST_F(TablebaseIndexing, EdgeCases) {
     int white[SquareListSize] = {}, black[SquareListSize] = {};
-    white[0] = 0;   // a1
-    black[0] = 2;   // c1
-    white[4] = 8;   // pawn a2: the first square of its row
+    white[0] = 0;  // a1
+    black[0] = 2;  // c1
+    white[4] = 8;  // pawn a2: the first square of its row
     EXPECT_EQ(indexFunction[tableIdOfName("kpk")][0](white, black, NoEpSquare, 0), 0u);
     // Black to move in krk: Black's king a1 and White's c1 are pair 0, the rook on a2 has two
     // kings below it.

@@ -20,10 +20,12 @@ namespace {
 int squareOf(const std::string& text, size_t at) { return (text[at] - 'a') + 8 * (text[at + 1] - '1'); }
 
 // The score the probe gives for a distance in moves: +N mates, -N is mated, 0 draw.
-int scoreOfDistance(int moves) { return moves > 0 ? 30000 - (2 * moves - 1) : moves < 0 ? -30000 - 2 * moves : 0; }
+int scoreOfDistance(int moves) {
+    return moves > 0 ? 30000 - (2 * moves - 1) : moves < 0 ? -30000 - 2 * moves : 0;
+}
 
 class OracleTables : public ::testing::Test {
-protected:
+   protected:
     static void SetUpTestSuite() {
         initEngineTables();
         initTablebaseIndexing();
@@ -76,8 +78,13 @@ std::string mirroredFen(const std::string& fen) {
     std::string ranks[8];
     int r = 0;
     for (char c : board) {
-        if (c == '/') ++r;
-        else ranks[r] += char(std::isalpha(static_cast<unsigned char>(c)) ? (std::isupper(static_cast<unsigned char>(c)) ? std::tolower(c) : std::toupper(c)) : c);
+        if (c == '/')
+            ++r;
+        else
+            ranks[r] +=
+                char(std::isalpha(static_cast<unsigned char>(c))
+                         ? (std::isupper(static_cast<unsigned char>(c)) ? std::tolower(c) : std::toupper(c))
+                         : c);
     }
     std::string out;
     for (int i = 7; i >= 0; --i) out += ranks[i] + (i > 0 ? "/" : "");
@@ -101,7 +108,8 @@ bool epCapturePossible(const std::string& board, const std::string& side, const 
     }
     const int epFile = ep[0] - 'a', pawnRank = side == "w" ? 4 : 3;
     const char pawn = side == "w" ? 'P' : 'p';
-    return (epFile > 0 && grid[pawnRank][epFile - 1] == pawn) || (epFile < 7 && grid[pawnRank][epFile + 1] == pawn);
+    return (epFile > 0 && grid[pawnRank][epFile - 1] == pawn) ||
+           (epFile < 7 && grid[pawnRank][epFile + 1] == pawn);
 }
 
 // Every 3- and 4-man line of the suite, on the search's scale, and its mirror. A line with a
@@ -124,7 +132,8 @@ TEST_F(OracleTables, EndgameSuite) {
         if (!(words >> board >> side >> castling >> ep >> op >> dm) || op != "dm") continue;
         const std::string key = board + " " + side;
         if (ep == "-") withoutEp[key] = dm;
-        lines.push_back({board + " " + side + " " + castling + " " + ep, key, dm, epCapturePossible(board, side, ep)});
+        lines.push_back(
+            {board + " " + side + " " + castling + " " + ep, key, dm, epCapturePossible(board, side, ep)});
     }
     int checked = 0, skipped = 0;
     for (const Line& l : lines) {
@@ -170,8 +179,8 @@ TEST_F(OracleTables, StartUpLine) {
     EngineRun run = runEngine("quit\n", {"xboard"}, dir);
     EXPECT_EQ(run.exitStatus, 0);
     const int men = generatedTablePresent("kbnk") ? 4 : 3;
-    EXPECT_NE(run.output.find("Base de donnée des finales " + std::to_string(men) + " pièces (" + generatedTablesDir() +
-                              ")\n"),
+    EXPECT_NE(run.output.find("Base de donnée des finales " + std::to_string(men) + " pièces (" +
+                              generatedTablesDir() + ")\n"),
               std::string::npos)
         << run.output;
 }

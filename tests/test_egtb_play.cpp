@@ -25,7 +25,7 @@
 namespace {
 
 class TablebasePlay : public ::testing::Test {
-protected:
+   protected:
     static void SetUpTestSuite() {
         setUpSearchSuite();
         initTablebaseIndexing();

@@ -1,7 +1,6 @@
 // Registration of tablebase files, the block cache and the probe's value scale, on files made
 // here with known bytes.
 #include <gtest/gtest.h>
-
 #include <unistd.h>
 
 #include <cstdio>
@@ -33,7 +32,7 @@ int blockNumber(int64_t i) { return int(i >> 13) + 10; }
 int blockNumberPlus50(int64_t i) { return int(i >> 13) + 60; }
 
 class TablebaseRegistry : public ::testing::Test {
-protected:
+   protected:
     static void SetUpTestSuite() { initTablebaseIndexing(); }
     void TearDown() override { registerTablebases("", 0); }
     std::string kpkPath(const std::string& dir) const { return dir + "/kpk.nbw"; }
@@ -87,9 +86,9 @@ TEST_F(TablebaseRegistry, LeastRecentlyUsedLeavesFirst) {
     EXPECT_EQ(readTableValue(Kpk, 0, 0), 10);
     EXPECT_EQ(readTableValue(Kpk, 0, 8192), 11);
     writeTable(kpkPath(dir), tablePositions(Kpk, 0), blockNumberPlus50);
-    EXPECT_EQ(readTableValue(Kpk, 0, 1), 10);         // hit: block 0 is now the newest
-    EXPECT_EQ(readTableValue(Kpk, 0, 16384), 62);     // miss: block 1 leaves
-    EXPECT_EQ(readTableValue(Kpk, 0, 8193), 61);      // miss: block 0 leaves
+    EXPECT_EQ(readTableValue(Kpk, 0, 1), 10);      // hit: block 0 is now the newest
+    EXPECT_EQ(readTableValue(Kpk, 0, 16384), 62);  // miss: block 1 leaves
+    EXPECT_EQ(readTableValue(Kpk, 0, 8193), 61);   // miss: block 0 leaves
     EXPECT_EQ(readTableValue(Kpk, 0, 2), 60);
 }
 

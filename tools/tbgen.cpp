@@ -40,7 +40,8 @@ signed char oracleValue(int id, int side, const TablePlacement& p) {
     }
     unsigned info = tb_UNKNOWN, plies = 0;
     const unsigned ep = p.epSquare == NoEpSquare ? unsigned(tb_NOSQUARE) : unsigned(p.epSquare);
-    if (!tb_probe_hard(unsigned(side), ep, tb_NOCASTLE, squares[0], squares[1], pieces[0], pieces[1], &info, &plies))
+    if (!tb_probe_hard(unsigned(side), ep, tb_NOCASTLE, squares[0], squares[1], pieces[0], pieces[1], &info,
+                       &plies))
         return NoInformation;
     if (info == tb_DRAW) return 0;
     if (info != tb_WMATE && info != tb_BMATE) return NoInformation;

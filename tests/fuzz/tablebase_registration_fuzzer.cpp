@@ -47,7 +47,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     const std::string ext = side == 0 ? "nbw" : "nbb";
     const std::string base = directory() + "/" + TableNames[id];
-    const std::string path = name == 0 ? base + "." + ext : name == 1 ? base + "." + ext + ".emd" : base + ext + ".emd";
+    const std::string path = name == 0   ? base + "." + ext
+                             : name == 1 ? base + "." + ext + ".emd"
+                                         : base + ext + ".emd";
     FILE* f = std::fopen(path.c_str(), "wb");
     if (!f) return 0;
     const size_t body = size - 8;

@@ -14,7 +14,8 @@ bool generatedTablePresent(const char* name) {
     const std::string dir = generatedTablesDir();
     if (dir.empty()) return false;
     struct stat info;
-    return stat((dir + "/" + name + ".nbw").c_str(), &info) == 0 && stat((dir + "/" + name + ".nbb").c_str(), &info) == 0;
+    return stat((dir + "/" + name + ".nbw").c_str(), &info) == 0 &&
+           stat((dir + "/" + name + ".nbb").c_str(), &info) == 0;
 }
 
 std::string fenOfPlacement(int id, const TablePlacement& p, int side) {
