@@ -1,0 +1,658 @@
+#include "egtb/indexing.h"
+
+#include <algorithm>
+#include <bit>
+#include <cstdlib>
+#include <cstring>
+#include <utility>
+#include <vector>
+
+const char* const TableNames[TableCount + 1] = {
+    "kk",    "kpk",   "knk",   "kbk",   "krk",   "kqk",   "kpkp",  "knkp",  "knkn",  "kbkp",  "kbkn",
+    "kbkb",  "krkp",  "krkn",  "krkb",  "krkr",  "kqkp",  "kqkn",  "kqkb",  "kqkr",  "kqkq",  "kppk",
+    "knpk",  "knnk",  "kbpk",  "kbnk",  "kbbk",  "krpk",  "krnk",  "krbk",  "krrk",  "kqpk",  "kqnk",
+    "kqbk",  "kqrk",  "kqqk",  "kppkp", "kppkn", "kppkb", "kppkr", "kppkq", "knpkp", "knpkn", "knpkb",
+    "knpkr", "knpkq", "knnkp", "knnkn", "knnkb", "knnkr", "knnkq", "kbpkp", "kbpkn", "kbpkb", "kbpkr",
+    "kbpkq", "kbnkp", "kbnkn", "kbnkb", "kbnkr", "kbnkq", "kbbkp", "kbbkn", "kbbkb", "kbbkr", "kbbkq",
+    "krpkp", "krpkn", "krpkb", "krpkr", "krpkq", "krnkp", "krnkn", "krnkb", "krnkr", "krnkq", "krbkp",
+    "krbkn", "krbkb", "krbkr", "krbkq", "krrkp", "krrkn", "krrkb", "krrkr", "krrkq", "kqpkp", "kqpkn",
+    "kqpkb", "kqpkr", "kqpkq", "kqnkp", "kqnkn", "kqnkb", "kqnkr", "kqnkq", "kqbkp", "kqbkn", "kqbkb",
+    "kqbkr", "kqbkq", "kqrkp", "kqrkn", "kqrkb", "kqrkr", "kqrkq", "kqqkp", "kqqkn", "kqqkb", "kqqkr",
+    "kqqkq"};
+
+IndexFunction indexFunction[TableCount + 1][2];
+
+namespace {
+
+// Kinds of men for the enumeration rows: a pawn of the side not to move, then the pawn,
+// knight, bishop, rook and queen of the side to move (the kind of a man of the side to move
+// is its piece type).
+constexpr int KindOtherPawn = 0;
+constexpr int KindCount = 6;
+constexpr uint8_t Forbidden = 255;
+constexpr int NoPair = 4000;
+constexpr uint32_t BadIndex = 0xFFFFFFFFu;
+
+inline int fileOfSquare(int s) { return s & 7; }
+inline int rankOfSquare(int s) { return s >> 3; }
+inline int transposed(int s) { return (s & 7) << 3 | s >> 3; }
+inline uint64_t bit(int s) { return uint64_t(1) << s; }
+inline uint64_t below(int s) { return bit(s) - 1; }
+inline bool kingsTouch(int a, int b) {
+    return std::max(std::abs(fileOfSquare(a) - fileOfSquare(b)),
+                    std::abs(rankOfSquare(a) - rankOfSquare(b))) <= 1;
+}
+
+// Enumeration rows: for kind and the square k of the king the man must not attack, the number
+// of each allowed square in square order (Forbidden elsewhere), the way back, and the count.
+uint8_t EnumNumber[KindCount][64][64];
+uint8_t EnumSquare[KindCount][64][64];
+int EnumCount[KindCount][64];
+
+bool squareAllowed(int kind, int k, int s) {
+    if (s == k) return false;
+    const int df = std::abs(fileOfSquare(s) - fileOfSquare(k)),
+              dr = std::abs(rankOfSquare(s) - rankOfSquare(k));
+    switch (kind) {
+        case KindOtherPawn:
+            return s >= 8 && s <= 55;
+        case 1:
+            if (s < 8 || s > 55) return false;
+            if (s == k - 7 && fileOfSquare(s) != 0) return false;
+            if (s == k - 9 && fileOfSquare(s) != 7) return false;
+            return true;
+        case 2:
+            return !((df == 1 && dr == 2) || (df == 2 && dr == 1));
+        case 3:
+            return !(df == 1 && dr == 1);
+        case 4:
+            return df + dr != 1;
+        default:
+            return std::max(df, dr) > 1;
+    }
+}
+
+void buildEnumerationRows() {
+    for (int kind = 0; kind < KindCount; ++kind)
+        for (int k = 0; k < 64; ++k) {
+            int n = 0;
+            for (int s = 0; s < 64; ++s) {
+                EnumNumber[kind][k][s] = Forbidden;
+                EnumSquare[kind][k][s] = Forbidden;
+                if (squareAllowed(kind, k, s)) {
+                    EnumSquare[kind][k][n] = uint8_t(s);
+                    EnumNumber[kind][k][s] = uint8_t(n++);
+                }
+            }
+            EnumCount[kind][k] = n;
+        }
+}
+
+// King pairs: [0] pawnless (first king in a1-d1-d4, second king on or below the long diagonal
+// when the first stands on it), [1] with pawns (first king on files a-d).
+int16_t PairNumber[2][64][64];
+std::vector<std::pair<int, int>> PairSquares[2];
+
+void buildKingPairs() {
+    for (int pawnful = 0; pawnful < 2; ++pawnful) {
+        PairSquares[pawnful].clear();
+        for (int k1 = 0; k1 < 64; ++k1)
+            for (int k2 = 0; k2 < 64; ++k2) {
+                PairNumber[pawnful][k1][k2] = NoPair;
+                const int f1 = fileOfSquare(k1), r1 = rankOfSquare(k1);
+                if (kingsTouch(k1, k2) || f1 > 3) continue;
+                if (!pawnful && (r1 > f1 || (r1 == f1 && rankOfSquare(k2) > fileOfSquare(k2)))) continue;
+                PairNumber[pawnful][k1][k2] = int16_t(PairSquares[pawnful].size());
+                PairSquares[pawnful].push_back({k1, k2});
+            }
+    }
+}
+
+// Squares a man of that kind may take for the king pair, the first king's square left out.
+inline int menCount(int kind, int k1, int k2) {
+    return EnumCount[kind][k2] - (EnumNumber[kind][k2][k1] != Forbidden ? 1 : 0);
+}
+
+// Start of each king pair's block of inner indices, and the total.
+struct OffsetTable {
+    std::vector<int64_t> start;  // one per king pair, then the total
+    bool built = false;
+};
+// [pawnful][first kind + 1][second kind + 1]; kind -1 = no man.
+OffsetTable Offsets[2][KindCount + 1][KindCount + 1];
+
+const OffsetTable& offsetTable(int pawnful, int kindA, int kindB) {
+    OffsetTable& table = Offsets[pawnful][kindA + 1][kindB + 1];
+    if (table.built) return table;
+    const auto& pairs = PairSquares[pawnful];
+    table.start.assign(pairs.size() + 1, 0);
+    int64_t sum = 0;
+    for (size_t p = 0; p < pairs.size(); ++p) {
+        table.start[p] = sum;
+        const auto [k1, k2] = pairs[p];
+        if (kindA < 0) {
+            sum += 1;
+        } else if (kindB < 0) {
+            sum += menCount(kindA, k1, k2);
+        } else if (kindA == kindB) {
+            const int64_t n = menCount(kindA, k1, k2);
+            sum += n * (n - 1) / 2;
+        } else {
+            sum += int64_t(menCount(kindA, k1, k2)) * menCount(kindB, k1, k2);
+        }
+    }
+    table.start[pairs.size()] = sum;
+    table.built = true;
+    return table;
+}
+
+// One man of a table: whether it belongs to the side to move, its type and which of its type.
+struct Man {
+    bool toMove;
+    int type;
+    int slot;
+    int kind;  // enumeration kind when it is an inner man
+};
+
+// Men of the side not to move that extend the index, one or two of one type at a time.
+struct ExtensionGroup {
+    Man men[2];
+    int count;
+    bool pawn;
+    int squares;  // squares left to one man of the group
+    int range;    // squares, or squares * (squares - 1) / 2 for two alike
+};
+
+// How an index is made for one table and side to move.
+struct TableShape {
+    int side;
+    int pawnful;
+    int sideFlip;  // 56 when the side to move is Black in a table with pawns
+    int innerCount;
+    Man inner[2];
+    const OffsetTable* offsets;
+    int groupCount;
+    ExtensionGroup groups[3];
+    int64_t extensionProduct;
+    int64_t mainSize;
+    // Positions with a capture en passant, stored after the others: for each king pair, the 14
+    // pairs of adjacent pawns on the fifth rank (captured pawn's file, then capturer's), then
+    // the square of the fifth man among those left free.
+    bool hasEp;
+    Man epCapturer, epCaptured, epOther;
+    bool epOtherPresent;
+    int epOtherRange;
+    int64_t size;
+};
+
+TableShape Shapes[TableCount + 1][2];
+int MenOfTable[TableCount + 1];
+int MaterialOfTable[TableCount + 1][10];
+
+int typeOfLetter(char c) {
+    switch (c) {
+        case 'p':
+            return 1;
+        case 'n':
+            return 2;
+        case 'b':
+            return 3;
+        case 'r':
+            return 4;
+        case 'q':
+            return 5;
+        default:
+            return 0;
+    }
+}
+
+// Men of each side in name order (strongest first), with the slot of each among its type.
+void menOfName(const char* name, std::vector<Man> men[2]) {
+    int side = -1;
+    int seen[2][6] = {};
+    for (const char* c = name; *c; ++c) {
+        if (*c == 'k') {
+            ++side;
+            continue;
+        }
+        const int type = typeOfLetter(*c);
+        men[side].push_back({false, type, seen[side][type]++, type});
+    }
+}
+
+void buildShape(int id, int side) {
+    std::vector<Man> men[2];
+    menOfName(TableNames[id], men);
+    TableShape& sh = Shapes[id][side];
+    sh = TableShape{};
+    sh.side = side;
+    std::vector<Man>& own = men[side];
+    std::vector<Man>& other = men[side ^ 1];
+    for (Man& m : own) m.toMove = true;
+    for (Man& m : other) m.toMove = false;
+    bool anyPawn = false;
+    for (int s = 0; s < 2; ++s)
+        for (const Man& m : men[s]) anyPawn |= m.type == 1;
+    sh.pawnful = anyPawn ? 1 : 0;
+    sh.sideFlip = anyPawn && side == 1 ? 56 : 0;
+
+    // The men of the side to move are numbered first; a bare side to move has the pawns of the
+    // other side numbered instead, which need not keep off any king.
+    std::vector<Man> inner, extension;
+    if (!own.empty()) {
+        inner = own;
+        extension = other;
+    } else {
+        for (Man m : other) {
+            if (m.type == 1) {
+                m.kind = KindOtherPawn;
+                inner.push_back(m);
+            } else {
+                extension.push_back(m);
+            }
+        }
+    }
+    sh.innerCount = int(inner.size());
+    for (int i = 0; i < sh.innerCount; ++i) sh.inner[i] = inner[i];
+    const int kindA = sh.innerCount > 0 ? inner[0].kind : -1;
+    const int kindB = sh.innerCount > 1 ? inner[1].kind : -1;
+    sh.offsets = &offsetTable(sh.pawnful, kindA, kindB);
+
+    int menPlaced = 2 + sh.innerCount;
+    int pawnsPlaced = 0;
+    for (const Man& m : inner) pawnsPlaced += m.type == 1;
+    sh.extensionProduct = 1;
+    for (size_t i = 0; i < extension.size();) {
+        ExtensionGroup& g = sh.groups[sh.groupCount++];
+        g.count = (i + 1 < extension.size() && extension[i + 1].type == extension[i].type) ? 2 : 1;
+        g.men[0] = extension[i];
+        g.men[1] = extension[i + g.count - 1];
+        g.pawn = extension[i].type == 1;
+        g.squares = g.pawn ? 48 - pawnsPlaced : 64 - menPlaced;
+        g.range = g.count == 2 ? g.squares * (g.squares - 1) / 2 : g.squares;
+        menPlaced += g.count;
+        if (g.pawn) pawnsPlaced += g.count;
+        sh.extensionProduct *= g.range;
+        i += g.count;
+    }
+    sh.mainSize = sh.offsets->start.back() * sh.extensionProduct;
+
+    // En passant: a pawn of the side to move beside a pawn that has just made its double step.
+    int ownPawns = 0, otherPawns = 0;
+    for (const Man& m : own) ownPawns += m.type == 1;
+    for (const Man& m : other) otherPawns += m.type == 1;
+    sh.hasEp = ownPawns > 0 && otherPawns > 0;
+    sh.size = sh.mainSize;
+    if (sh.hasEp) {
+        bool capturerTaken = false, capturedTaken = false;
+        for (const Man& m : own) {
+            if (m.type == 1 && !capturerTaken) {
+                sh.epCapturer = m;
+                capturerTaken = true;
+            } else {
+                sh.epOther = m;
+                sh.epOtherPresent = true;
+            }
+        }
+        for (const Man& m : other) {
+            if (m.type == 1 && !capturedTaken) {
+                sh.epCaptured = m;
+                capturedTaken = true;
+            } else {
+                sh.epOther = m;
+                sh.epOtherPresent = true;
+            }
+        }
+        // Four squares are taken by the two pawns and the two squares the double step crossed.
+        sh.epOtherRange = !sh.epOtherPresent ? 1 : sh.epOther.type == 1 ? 44 : 58;
+        sh.size += int64_t(PairSquares[1].size()) * 14 * sh.epOtherRange;
+    }
+}
+
+// Squares of one position in the table's frame: the side to move's pawns go up the board.
+struct Frame {
+    int k1, k2;
+    int own[2], ownType[2], ownCount;
+    int other[3], otherType[3], otherCount;
+    int epTarget;  // the square the double step crossed, or -1
+};
+
+uint64_t attacksFrom(int type, int s, uint64_t occupied) {
+    static const int Steps[8][2] = {{1, 0}, {-1, 0}, {0, 1}, {0, -1}, {1, 1}, {1, -1}, {-1, 1}, {-1, -1}};
+    static const int Jumps[8][2] = {{1, 2}, {2, 1}, {-1, 2}, {-2, 1}, {1, -2}, {2, -1}, {-1, -2}, {-2, -1}};
+    const int f = fileOfSquare(s), r = rankOfSquare(s);
+    uint64_t a = 0;
+    if (type == 1) {
+        if (r < 7 && f > 0) a |= bit(s + 7);
+        if (r < 7 && f < 7) a |= bit(s + 9);
+        return a;
+    }
+    if (type == 2) {
+        for (const auto& j : Jumps)
+            if (f + j[0] >= 0 && f + j[0] < 8 && r + j[1] >= 0 && r + j[1] < 8)
+                a |= bit((r + j[1]) * 8 + f + j[0]);
+        return a;
+    }
+    const int first = type == 3 ? 4 : 0, last = type == 4 ? 4 : 8;
+    for (int d = first; d < last; ++d)
+        for (int ff = f + Steps[d][0], rr = r + Steps[d][1]; ff >= 0 && ff < 8 && rr >= 0 && rr < 8;
+             ff += Steps[d][0], rr += Steps[d][1]) {
+            a |= bit(rr * 8 + ff);
+            if (occupied & bit(rr * 8 + ff)) break;
+        }
+    return a;
+}
+
+bool frameIsLegal(const Frame& f) {
+    if (kingsTouch(f.k1, f.k2)) return false;
+    uint64_t occupied = bit(f.k1) | bit(f.k2);
+    int placed = 2;
+    auto take = [&](int s, int type) {
+        if (type == 1 && (s < 8 || s > 55)) return false;
+        occupied |= bit(s);
+        return std::popcount(occupied) == ++placed;
+    };
+    for (int i = 0; i < f.ownCount; ++i)
+        if (!take(f.own[i], f.ownType[i])) return false;
+    for (int i = 0; i < f.otherCount; ++i)
+        if (!take(f.other[i], f.otherType[i])) return false;
+    if (f.epTarget >= 0 && (occupied & (bit(f.epTarget) | bit(f.epTarget + 8)))) return false;
+    for (int i = 0; i < f.ownCount; ++i)
+        if (attacksFrom(f.ownType[i], f.own[i], occupied) & bit(f.k2)) return false;
+    return true;
+}
+
+// The n-th square of from..to not in taken.
+int nthFreeSquare(int n, int from, int to, uint64_t taken) {
+    for (int s = from; s <= to; ++s)
+        if (!(taken & bit(s)) && n-- == 0) return s;
+    return -1;
+}
+
+// hi * (hi - 1) / 2 + lo with lo < hi, back to its two numbers.
+void splitPair(int64_t combined, int& hi, int& lo) {
+    hi = 1;
+    while (int64_t(hi + 1) * hi / 2 <= combined) ++hi;
+    lo = int(combined - int64_t(hi) * (hi - 1) / 2);
+}
+
+// An inner man's number back to its square (the first king's square skipped).
+int innerSquare(int kind, int k1, int k2, int n) {
+    const uint8_t k1Number = EnumNumber[kind][k2][k1];
+    const int raw = (k1Number != Forbidden && n >= k1Number) ? n + 1 : n;
+    return raw < EnumCount[kind][k2] ? EnumSquare[kind][k2][raw] : -1;
+}
+
+bool decodeMain(const TableShape& sh, int64_t index, Frame& f) {
+    int64_t rest = index % sh.extensionProduct;
+    const int64_t inner = index / sh.extensionProduct;
+    const std::vector<int64_t>& start = sh.offsets->start;
+    const size_t pair = size_t(std::upper_bound(start.begin(), start.end(), inner) - start.begin()) - 1;
+    if (pair >= PairSquares[sh.pawnful].size()) return false;
+    f.k1 = PairSquares[sh.pawnful][pair].first;
+    f.k2 = PairSquares[sh.pawnful][pair].second;
+    f.ownCount = f.otherCount = 0;
+    f.epTarget = -1;
+    const int64_t combo = inner - start[pair];
+    int numbers[2] = {int(combo), 0};
+    if (sh.innerCount == 2) {
+        const int kindA = sh.inner[0].kind, kindB = sh.inner[1].kind;
+        if (kindA == kindB) {
+            splitPair(combo, numbers[0], numbers[1]);
+        } else {
+            const int countB = menCount(kindB, f.k1, f.k2);
+            numbers[0] = int(combo / countB);
+            numbers[1] = int(combo % countB);
+        }
+    }
+    uint64_t occupied = bit(f.k1) | bit(f.k2), pawns = 0;
+    for (int i = 0; i < sh.innerCount; ++i) {
+        const Man& m = sh.inner[i];
+        const int s = innerSquare(m.kind, f.k1, f.k2, numbers[i]);
+        if (s < 0) return false;
+        occupied |= bit(s);
+        if (m.type == 1) pawns |= bit(s);
+        if (m.toMove) {
+            f.own[f.ownCount] = s;
+            f.ownType[f.ownCount++] = m.type;
+        } else {
+            f.other[f.otherCount] = s;
+            f.otherType[f.otherCount++] = m.type;
+        }
+    }
+    int64_t digits[3];
+    for (int g = sh.groupCount - 1; g >= 0; --g) {
+        digits[g] = rest % sh.groups[g].range;
+        rest /= sh.groups[g].range;
+    }
+    for (int g = 0; g < sh.groupCount; ++g) {
+        const ExtensionGroup& grp = sh.groups[g];
+        int n[2] = {int(digits[g]), 0};
+        if (grp.count == 2) splitPair(digits[g], n[0], n[1]);
+        uint64_t added = 0;
+        for (int i = 0; i < grp.count; ++i) {
+            const int s = grp.pawn ? nthFreeSquare(n[i], 8, 55, pawns) : nthFreeSquare(n[i], 0, 63, occupied);
+            if (s < 0) return false;
+            added |= bit(s);
+            f.other[f.otherCount] = s;
+            f.otherType[f.otherCount++] = grp.men[i].type;
+        }
+        occupied |= added;
+        if (grp.pawn) pawns |= added;
+    }
+    return true;
+}
+
+bool decodeEp(const TableShape& sh, int64_t index, Frame& f) {
+    const int64_t e = index - sh.mainSize;
+    const int otherNumber = int(e % sh.epOtherRange);
+    const int combo = int(e / sh.epOtherRange % 14);
+    const size_t pair = size_t(e / sh.epOtherRange / 14);
+    if (pair >= PairSquares[1].size()) return false;
+    f.k1 = PairSquares[1][pair].first;
+    f.k2 = PairSquares[1][pair].second;
+    // combo 0 is the a-pawn taken from b; then b from a, b from c, ..., h from g.
+    const int capturedFile = (combo + 1) / 2;
+    const int capturerFile = combo == 0 ? 1 : (combo % 2 == 1 ? capturedFile - 1 : capturedFile + 1);
+    const int capturer = 32 + capturerFile, captured = 32 + capturedFile;
+    f.epTarget = 40 + capturedFile;
+    f.ownCount = f.otherCount = 0;
+    f.own[f.ownCount] = capturer;
+    f.ownType[f.ownCount++] = 1;
+    f.other[f.otherCount] = captured;
+    f.otherType[f.otherCount++] = 1;
+    if (sh.epOtherPresent) {
+        const uint64_t taken = bit(capturer) | bit(captured) | bit(f.epTarget) | bit(f.epTarget + 8);
+        const bool pawn = sh.epOther.type == 1;
+        const int s = pawn ? nthFreeSquare(otherNumber, 8, 55, taken)
+                           : nthFreeSquare(otherNumber, 0, 63, taken | bit(f.k1) | bit(f.k2));
+        if (s < 0) return false;
+        if (sh.epOther.toMove) {
+            f.own[f.ownCount] = s;
+            f.ownType[f.ownCount++] = sh.epOther.type;
+        } else {
+            f.other[f.otherCount] = s;
+            f.otherType[f.otherCount++] = sh.epOther.type;
+        }
+    }
+    return true;
+}
+
+bool decodeIndex(const TableShape& sh, int64_t index, Frame& f) {
+    if (index < 0) return false;
+    if (index < sh.mainSize) return decodeMain(sh, index, f);
+    if (sh.hasEp && index < sh.mainSize + int64_t(PairSquares[1].size()) * 14 * sh.epOtherRange)
+        return decodeEp(sh, index, f);
+    return false;
+}
+
+// The number of an inner man on square s for the king pair, or -1 where it may not stand.
+inline int innerNumber(int kind, int k1, int k2, int s) {
+    const int raw = EnumNumber[kind][k2][s];
+    if (raw == Forbidden) return -1;
+    return raw - (EnumNumber[kind][k2][k1] != Forbidden && s > k1 ? 1 : 0);
+}
+
+uint32_t computeIndex(const TableShape& sh, const int* first, const int* second, int exchanged) {
+    const int* own = sh.side == 0 ? first : second;
+    const int* other = sh.side == 0 ? second : first;
+    int flip = (exchanged ? 56 : 0) ^ sh.sideFlip;
+    int k1 = own[0] ^ flip, k2 = other[0] ^ flip;
+    // Reflect so that the king to move stands on files a-d (and, without pawns, on ranks 1-4).
+    const int mirror = (fileOfSquare(k1) > 3 ? 7 : 0) | (!sh.pawnful && rankOfSquare(k1) > 3 ? 56 : 0);
+    flip ^= mirror;
+    k1 ^= mirror;
+    k2 ^= mirror;
+    const bool transpose =
+        !sh.pawnful && (rankOfSquare(k1) > fileOfSquare(k1) ||
+                        (rankOfSquare(k1) == fileOfSquare(k1) && rankOfSquare(k2) > fileOfSquare(k2)));
+    if (transpose) {
+        k1 = transposed(k1);
+        k2 = transposed(k2);
+    }
+    auto place = [&](const Man& m) {
+        const int s = (m.toMove ? own : other)[4 * m.type + m.slot] ^ flip;
+        return transpose ? transposed(s) : s;
+    };
+    const int pair = PairNumber[sh.pawnful][k1][k2];
+    if (pair == NoPair) return BadIndex;
+    int64_t index = sh.offsets->start[size_t(pair)];
+    uint64_t occupied = bit(k1) | bit(k2), pawns = 0;
+    int numbers[2];
+    for (int i = 0; i < sh.innerCount; ++i) {
+        const int s = place(sh.inner[i]);
+        numbers[i] = innerNumber(sh.inner[i].kind, k1, k2, s);
+        if (numbers[i] < 0) return BadIndex;
+        occupied |= bit(s);
+        if (sh.inner[i].type == 1) pawns |= bit(s);
+    }
+    if (sh.innerCount == 1) {
+        index += numbers[0];
+    } else if (sh.innerCount == 2) {
+        if (sh.inner[0].kind == sh.inner[1].kind) {
+            const int hi = std::max(numbers[0], numbers[1]), lo = std::min(numbers[0], numbers[1]);
+            if (hi == lo) return BadIndex;
+            index += int64_t(hi) * (hi - 1) / 2 + lo;
+        } else {
+            index += int64_t(numbers[0]) * menCount(sh.inner[1].kind, k1, k2) + numbers[1];
+        }
+    }
+    for (int g = 0; g < sh.groupCount; ++g) {
+        const ExtensionGroup& grp = sh.groups[g];
+        int n[2] = {0, 0};
+        uint64_t added = 0;
+        for (int i = 0; i < grp.count; ++i) {
+            const int s = place(grp.men[i]);
+            if (grp.pawn) {
+                if (s < 8 || s > 55) return BadIndex;
+                n[i] = s - 8 - std::popcount(pawns & below(s));
+            } else {
+                n[i] = s - std::popcount(occupied & below(s));
+            }
+            added |= bit(s);
+        }
+        int64_t number = n[0];
+        if (grp.count == 2) {
+            const int hi = std::max(n[0], n[1]), lo = std::min(n[0], n[1]);
+            if (hi == lo) return BadIndex;
+            number = int64_t(hi) * (hi - 1) / 2 + lo;
+        }
+        if (number < 0 || number >= grp.range) return BadIndex;
+        index = index * grp.range + number;
+        occupied |= added;
+        if (grp.pawn) pawns |= added;
+    }
+    return uint32_t(index);
+}
+
+template <int Id, int Side>
+uint32_t indexOf(const int* first, const int* second, int, int exchanged) {
+    return computeIndex(Shapes[Id][Side], first, second, exchanged);
+}
+
+template <size_t... Ids>
+void fillIndexFunctions(std::index_sequence<Ids...>) {
+    ((indexFunction[Ids][0] = &indexOf<int(Ids), 0>, indexFunction[Ids][1] = &indexOf<int(Ids), 1>), ...);
+}
+
+// A table ends at its last legal position: the indices after it are not stored.
+int64_t storedSize(const TableShape& sh) {
+    int64_t size = sh.size;
+    Frame f;
+    while (size > 0 && !(decodeIndex(sh, size - 1, f) && frameIsLegal(f))) --size;
+    return size;
+}
+
+bool indexingBuilt = false;
+
+}  // namespace
+
+void initTablebaseIndexing() {
+    if (indexingBuilt) return;
+    buildEnumerationRows();
+    buildKingPairs();
+    fillIndexFunctions(std::make_index_sequence<TableCount + 1>{});
+    indexFunction[0][0] = indexFunction[0][1] = nullptr;
+    for (int id = 1; id <= TableCount; ++id) {
+        std::vector<Man> men[2];
+        menOfName(TableNames[id], men);
+        MenOfTable[id] = 2 + int(men[0].size() + men[1].size());
+        std::memset(MaterialOfTable[id], 0, sizeof MaterialOfTable[id]);
+        for (int s = 0; s < 2; ++s)
+            for (const Man& m : men[s]) ++MaterialOfTable[id][5 * s + m.type - 1];
+        for (int side = 0; side < 2; ++side) {
+            buildShape(id, side);
+            Shapes[id][side].size = storedSize(Shapes[id][side]);
+        }
+    }
+    indexingBuilt = true;
+}
+
+int64_t tablePositions(int id, int side) {
+    if (id < 1 || id > TableCount || side < 0 || side > 1) return 0;
+    return Shapes[id][side].size;
+}
+
+int tableMen(int id) { return id >= 1 && id <= TableCount ? MenOfTable[id] : 0; }
+
+void tableMaterial(int id, int counts[10]) {
+    for (int i = 0; i < 10; ++i) counts[i] = id >= 1 && id <= TableCount ? MaterialOfTable[id][i] : 0;
+}
+
+int tableIdOfName(const char* name) {
+    for (int id = 1; id <= TableCount; ++id)
+        if (std::strcmp(TableNames[id], name) == 0) return id;
+    return 0;
+}
+
+bool positionOfIndex(int id, int side, uint32_t index, TablePlacement& out) {
+    if (id < 1 || id > TableCount || side < 0 || side > 1) return false;
+    const TableShape& sh = Shapes[id][side];
+    Frame f;
+    if (int64_t(index) >= sh.size || !decodeIndex(sh, index, f) || !frameIsLegal(f)) return false;
+    // The frame puts the side to move's pawns going up; undo that for Black to move.
+    const int flip = sh.sideFlip;
+    int* own = side == 0 ? out.first : out.second;
+    int* other = side == 0 ? out.second : out.first;
+    std::fill(out.first, out.first + SquareListSize, 0);
+    std::fill(out.second, out.second + SquareListSize, 0);
+    own[0] = f.k1 ^ flip;
+    other[0] = f.k2 ^ flip;
+    int used[2][6] = {};
+    auto put = [&](int* list, int type, int s) {
+        const int which = list == out.first ? 0 : 1;
+        list[4 * type + used[which][type]++] = s;
+    };
+    // Each list keeps its men of one type in increasing square order.
+    auto putAll = [&](int* list, const int* squares, const int* types, int count) {
+        int order[3] = {0, 1, 2};
+        for (int i = 1; i < count; ++i)
+            for (int j = i; j > 0 && (squares[order[j]] ^ flip) < (squares[order[j - 1]] ^ flip); --j)
+                std::swap(order[j], order[j - 1]);
+        for (int i = 0; i < count; ++i) put(list, types[order[i]], squares[order[i]] ^ flip);
+    };
+    putAll(own, f.own, f.ownType, f.ownCount);
+    putAll(other, f.other, f.otherType, f.otherCount);
+    out.epSquare = f.epTarget >= 0 ? f.epTarget ^ flip : NoEpSquare;
+    return true;
+}

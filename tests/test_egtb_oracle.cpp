@@ -1,0 +1,188 @@
+// Tablebases written by torvik-tbgen from the Gaviota oracle, read back through the probe and
+// compared with outside distance-to-mate lists.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+
+#include "egtb/indexing.h"
+#include "egtb/probe.h"
+#include "egtb/registry.h"
+#include "position/board.h"
+#include "support/egtb_tables.h"
+#include "support/engine_process.h"
+#include "support/fixtures.h"
+
+namespace {
+
+int squareOf(const std::string& text, size_t at) { return (text[at] - 'a') + 8 * (text[at + 1] - '1'); }
+
+// The score the probe gives for a distance in moves: +N mates, -N is mated, 0 draw.
+int scoreOfDistance(int moves) {
+    return moves > 0 ? 30000 - (2 * moves - 1) : moves < 0 ? -30000 - 2 * moves : 0;
+}
+
+class OracleTables : public ::testing::Test {
+   protected:
+    static void SetUpTestSuite() {
+        initEngineTables();
+        initTablebaseIndexing();
+    }
+    void SetUp() override {
+        if (generatedTablesDir().empty()) GTEST_SKIP() << "torvik-tbgen is not built here";
+        registerTablebases(generatedTablesDir().c_str(), 4 << 20);
+    }
+    void TearDown() override { registerTablebases("", 0); }
+};
+
+// Every Black-to-move KRK position of the list, and the same position with the colours
+// exchanged (Black has the rook, ranks mirrored, White to move).
+TEST_F(OracleTables, KingAndRookAgainstKing) {
+    std::ifstream in(std::string(TORVIK_TEST_DATA) + "/krk_btm_dtm.txt");
+    std::string line;
+    int checked = 0;
+    while (std::getline(in, line)) {
+        ASSERT_GE(line.size(), 8u);
+        const char v = line[7];
+        // Moves until Black is mated (0: mated now), or D for a draw.
+        const int expected = v == 'D' ? 0 : -30000 + 2 * (v <= '9' ? v - '0' : v - 'a' + 10);
+        int white[SquareListSize] = {}, black[SquareListSize] = {};
+        white[0] = squareOf(line, 0);
+        white[16] = squareOf(line, 2);
+        black[0] = squareOf(line, 4);
+        const int counts[10] = {0, 0, 0, 1, 0, 0, 0, 0, 0, 0};
+        int score = 12345;
+        ASSERT_EQ(probeTable(counts, white, black, Black, 0, score), 1) << line;
+        ASSERT_EQ(score, expected) << line;
+
+        int mirroredWhite[SquareListSize] = {}, mirroredBlack[SquareListSize] = {};
+        mirroredBlack[0] = white[0] ^ 56;
+        mirroredBlack[16] = white[16] ^ 56;
+        mirroredWhite[0] = black[0] ^ 56;
+        const int exchanged[10] = {0, 0, 0, 0, 0, 0, 0, 0, 1, 0};
+        int other = 12345;
+        ASSERT_EQ(probeTable(exchanged, mirroredWhite, mirroredBlack, White, 0, other), 1) << line;
+        ASSERT_EQ(other, score) << line;
+        ++checked;
+    }
+    EXPECT_EQ(checked, 28056);
+}
+
+// An EPD line's position and its colour-exchanged mirror.
+std::string mirroredFen(const std::string& fen) {
+    std::istringstream in(fen);
+    std::string board, side;
+    in >> board >> side;
+    std::string ranks[8];
+    int r = 0;
+    for (char c : board) {
+        if (c == '/')
+            ++r;
+        else
+            ranks[r] +=
+                char(std::isalpha(static_cast<unsigned char>(c))
+                         ? (std::isupper(static_cast<unsigned char>(c)) ? std::tolower(c) : std::toupper(c))
+                         : c);
+    }
+    std::string out;
+    for (int i = 7; i >= 0; --i) out += ranks[i] + (i > 0 ? "/" : "");
+    return out + (side == "w" ? " b - -" : " w - -");
+}
+
+// A capture en passant is possible on the line's square.
+bool epCapturePossible(const std::string& board, const std::string& side, const std::string& ep) {
+    if (ep == "-") return false;
+    char grid[8][8] = {};
+    int rank = 7, file = 0;
+    for (char c : board) {
+        if (c == '/') {
+            --rank;
+            file = 0;
+        } else if (std::isdigit(static_cast<unsigned char>(c))) {
+            file += c - '0';
+        } else {
+            grid[rank][file++] = c;
+        }
+    }
+    const int epFile = ep[0] - 'a', pawnRank = side == "w" ? 4 : 3;
+    const char pawn = side == "w" ? 'P' : 'p';
+    return (epFile > 0 && grid[pawnRank][epFile - 1] == pawn) ||
+           (epFile < 7 && grid[pawnRank][epFile + 1] == pawn);
+}
+
+// Every 3- and 4-man line of the suite, on the search's scale, and its mirror. A line with a
+// capture en passant is probed as if there were none: its value is that of the same position
+// without the square where the suite has it.
+TEST_F(OracleTables, EndgameSuite) {
+    std::ifstream in(std::string(TORVIK_TEST_DATA) + "/endgame-dm-4.epd");
+    std::string line;
+    std::map<std::string, int> withoutEp;
+    struct Line {
+        std::string fen, key;
+        int dm;
+        bool epCapture;
+    };
+    std::vector<Line> lines;
+    while (std::getline(in, line)) {
+        std::istringstream words(line);
+        std::string board, side, castling, ep, op;
+        int dm = 0;
+        if (!(words >> board >> side >> castling >> ep >> op >> dm) || op != "dm") continue;
+        const std::string key = board + " " + side;
+        if (ep == "-") withoutEp[key] = dm;
+        lines.push_back(
+            {board + " " + side + " " + castling + " " + ep, key, dm, epCapturePossible(board, side, ep)});
+    }
+    int checked = 0, skipped = 0;
+    for (const Line& l : lines) {
+        int expected = l.dm;
+        if (l.epCapture) {
+            if (!withoutEp.count(l.key)) {
+                ++skipped;
+                continue;
+            }
+            expected = withoutEp[l.key];
+        }
+        setPositionFromFen(l.fen.c_str());
+        int score = 12345;
+        if (!probeTablebase(score, game.sideToMove)) {
+#ifdef TORVIK_SANITIZED
+            ++skipped;  // only the 3-man tables are written in this build
+            continue;
+#else
+            ADD_FAILURE() << "not found: " << l.fen;
+            continue;
+#endif
+        }
+        EXPECT_EQ(score, scoreOfDistance(expected)) << l.fen;
+        setPositionFromFen(mirroredFen(l.fen).c_str());
+        int mirrored = 12345;
+        EXPECT_EQ(probeTablebase(mirrored, game.sideToMove), 1) << mirroredFen(l.fen);
+        EXPECT_EQ(mirrored, score) << mirroredFen(l.fen);
+        ++checked;
+    }
+    std::printf("endgame suite: %d lines agree, %d without a value to compare\n", checked, skipped);
+    EXPECT_GT(checked, 0);
+#ifndef TORVIK_SANITIZED
+    EXPECT_EQ(checked + skipped, 48);
+    EXPECT_EQ(skipped, 1);
+#endif
+}
+
+// Torvik4.ini naming the folder registers the tables: the start-up line gives the largest
+// number of men.
+TEST_F(OracleTables, StartUpLine) {
+    const std::string dir = makeTempDir();
+    std::ofstream(dir + "/Torvik4.ini") << "[Endgame]\nPath=" << generatedTablesDir() << "\n";
+    EngineRun run = runEngine("quit\n", {"xboard"}, dir);
+    EXPECT_EQ(run.exitStatus, 0);
+    const int men = generatedTablePresent("kbnk") ? 4 : 3;
+    EXPECT_NE(run.output.find("Base de donnée des finales " + std::to_string(men) + " pièces (" +
+                              generatedTablesDir() + ")\n"),
+              std::string::npos)
+        << run.output;
+}
+
+}  // namespace

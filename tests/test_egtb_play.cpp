@@ -1,0 +1,130 @@
+// Play with the tablebases installed: from won positions the engine mates in exactly the
+// oracle's number of moves, playing both sides, and a drawn pawn ending stays drawn.
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <string>
+
+#include "driver/engine_state.h"
+#include "egtb/indexing.h"
+#include "egtb/probe.h"
+#include "egtb/registry.h"
+#include "position/attacks.h"
+#include "position/board.h"
+#include "position/makemove.h"
+#include "position/movegen.h"
+#include "position/notation.h"
+#include "position/setup.h"
+#include "search/root_search.h"
+#include "search/root_state.h"
+#include "search/search_limits.h"
+#include "search/search_state.h"
+#include "support/egtb_tables.h"
+#include "support/fixtures.h"
+#include "support/search_setup.h"
+
+namespace {
+
+class TablebasePlay : public ::testing::Test {
+   protected:
+    static void SetUpTestSuite() {
+        setUpSearchSuite();
+        initTablebaseIndexing();
+    }
+    void SetUp() override {
+        if (generatedTablesDir().empty()) GTEST_SKIP() << "torvik-tbgen is not built here";
+        startFreshSearch();
+        searchLimits.tablebasePieces = registerTablebases(generatedTablesDir().c_str(), 4 << 20);
+    }
+    void TearDown() override {
+        registerTablebases("", 0);
+        searchLimits.tablebasePieces = 0;
+    }
+};
+
+bool sideToMoveHasLegalMove(int side) {
+    moveListStart[8] = moveStack + 4096;
+    generateMoves(side, 8);
+    for (Move* m = moveListStart[8]; m < moveListStart[9]; ++m) {
+        makeMove(side, 8, *m);
+        const bool legal = !isAttacked(kingSquareOf(side), side ^ 1);
+        unmakeMove(side, 8, *m);
+        if (legal) return true;
+    }
+    return false;
+}
+
+// The engine plays both sides at a fixed depth for at most maxPlies; returns the plies played
+// until the side to move has no legal move (or maxPlies + 1 when the game goes on).
+int playOut(const std::string& fen, int maxPlies, int depth) {
+    setPositionFromFen(fen.c_str());
+    for (int ply = 0; ply <= maxPlies; ++ply) {
+        gameEngineTakesSide(game);
+        loadGameIntoPosition(game);
+        if (!sideToMoveHasLegalMove(game.sideToMove)) return ply;
+        if (ply == maxPlies) break;
+        searchLimits.maxDepth = depth;
+        startFreshSearch();
+        // Every iteration up to the fixed depth: the first iteration sees the tables only
+        // through checks (its other moves go straight to the quiescence search), and a mate
+        // found there would otherwise settle the move.
+        lastMateScore = 30001;
+        testing::internal::CaptureStdout();
+        iterativeDeepening();
+        testing::internal::GetCapturedStdout();
+        const Move m = searchStack[0].pv[0];
+        if (!applyGameMove(game, moveFrom(m), moveTo(m), PieceLetters[movePromotion(m)])) return -1;
+    }
+    return maxPlies + 1;
+}
+
+// Positions drawn from the tables with a fixed generator: two won ones for each side to move,
+// at least three moves from mate.
+TEST_F(TablebasePlay, MatesAtTheOraclesDistance) {
+    uint64_t seed = 12345;
+    auto next = [&seed]() {
+        seed = seed * 6364136223846793005ull + 1442695040888963407ull;
+        return uint32_t(seed >> 33);
+    };
+    int played = 0;
+    for (const char* name : {"kqk", "krk", "kbnk", "kpk", "krkp"}) {
+        if (!generatedTablePresent(name)) continue;
+        const int id = tableIdOfName(name);
+        for (int side = 0; side < 2; ++side)
+            for (int found = 0; found < 2;) {
+                TablePlacement p;
+                if (!positionOfIndex(id, side, next() % uint32_t(tablePositions(id, side)), p)) continue;
+                const std::string fen = fenOfPlacement(id, p, side);
+                setPositionFromFen(fen.c_str());
+                int score = 0;
+                if (!probeTablebase(score, game.sideToMove) || score == 0) continue;
+                const int plies = 30000 - (score > 0 ? score : -score);
+                if (plies < 5) continue;
+                ++found;
+                ++played;
+                EXPECT_EQ(playOut(fen, plies + 4, 3), plies) << name << " " << fen;
+            }
+    }
+    EXPECT_GE(played, 12);
+}
+
+// King and pawn against king, drawn: forty plies later the game is still a draw (or the pawn
+// has gone and only the kings are left).
+TEST_F(TablebasePlay, DrawnPawnEndingStaysDrawn) {
+    for (const char* fen : {"8/8/8/4k3/8/8/4P3/4K3 w - -", "8/8/4k3/8/8/4K3/4P3/8 b - -"}) {
+        setPositionFromFen(fen);
+        int score = 1;
+        ASSERT_EQ(probeTablebase(score, game.sideToMove), 1) << fen;
+        ASSERT_EQ(score, 0) << fen;
+        EXPECT_EQ(playOut(fen, 40, 3), 41) << fen;
+        loadGameIntoPosition(game);
+        score = 1;
+        if (!probeTablebase(score, game.sideToMove)) {
+            EXPECT_EQ(std::popcount(pos.whitePieces | pos.blackPieces), 2) << fen;
+            score = 0;
+        }
+        EXPECT_EQ(score, 0) << fen;
+    }
+}
+
+}  // namespace
