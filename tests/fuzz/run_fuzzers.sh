@@ -22,12 +22,16 @@ for h in "${harnesses[@]}"; do
   dirs=("$scratch" "$corpus")
   [ "${KEEP:-0}" = 1 ] && dirs=("$corpus")
   echo "== $h: ${seconds} s over $corpus"
+  # The status is the fuzzer's own: under pipefail a "| grep || true" would hide a crash.
+  status=0
+  log=$(mktemp)
   "$build/tests/fuzz/$h" "${dirs[@]}" -max_total_time="$seconds" -rss_limit_mb=4096 \
-    -artifact_prefix="$scratch/" 2>&1 | grep -E '^(#[0-9]+ *DONE|Done|INFO: seed|==[0-9]+==ERROR)|SUMMARY' || true
-  status=${PIPESTATUS[0]}
+    -artifact_prefix="$scratch/" >"$log" 2>&1 || status=$?
+  grep -E '^(#[0-9]+ *DONE|Done|INFO: seed|==[0-9]+==ERROR)|SUMMARY' "$log" || true
   if [ "$status" -ne 0 ]; then
+    grep -E '^ +#[0-9]+ .* in ' "$log" | head -20 || true
     echo "$h failed (status $status); the input is kept in $scratch"
     exit 1
   fi
-  rm -rf "$scratch"
+  rm -rf "$scratch" "$log"
 done
