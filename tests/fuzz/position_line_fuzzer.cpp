@@ -22,6 +22,8 @@
 #include "position/signatures.h"
 #include "position/tables.h"
 #include "search/root_search.h"
+#include "search/search_limits.h"
+#include "search/time_control.h"
 #include "search/transposition.h"
 
 namespace {
@@ -104,13 +106,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     evaluate(White, -30001, 30001, 0);
     evaluate(Black, -30001, 30001, 0);
 
-    engine.hashEnabled = 1;
-    engine.fixedTimeMode = 1;
-    engine.fixedMoveTime = 1 << 30;
-    engine.ponderEnabled = 0;
-    engine.bookState = 0;
-    engine.tablebasePieces = 0;
-    engine.maxDepth = 3;  // iterations 1 and 2
+    searchLimits.hashEnabled = 1;
+    gameClock.fixedTimeMode = 1;
+    gameClock.fixedMoveTime = 1 << 30;
+    searchLimits.ponderEnabled = 0;
+    searchLimits.bookState = 0;
+    searchLimits.tablebasePieces = 0;
+    searchLimits.maxDepth = 3;  // iterations 1 and 2
     forgetEarlierSearches();
     iterativeDeepening();
     return 0;
