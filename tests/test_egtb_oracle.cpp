@@ -204,7 +204,8 @@ TEST_P(OracleTables, StartUpLine) {
         << run.output;
 }
 
-INSTANTIATE_TEST_SUITE_P(Folders, OracleTables, ::testing::Values(TableFolder::Raw, TableFolder::Compressed),
+INSTANTIATE_TEST_SUITE_P(TablebaseFolders, OracleTables,
+                         ::testing::Values(TableFolder::Raw, TableFolder::Compressed),
                          [](const ::testing::TestParamInfo<TableFolder>& p) {
                              return tableFolderName(p.param);
                          });
@@ -212,7 +213,7 @@ INSTANTIATE_TEST_SUITE_P(Folders, OracleTables, ::testing::Values(TableFolder::R
 // The block cache over a compressed table: with one slot, a walk that jumps from block to
 // block decodes a block again at almost every step, and every value still agrees with a
 // cache that holds the whole table and with the raw file.
-TEST(CompressedTableCache, OneSlotAgreesWithALargeCache) {
+TEST(TablebaseCache, OneSlotOverACompressedTable) {
     const std::string packed = generatedTablesDir(TableFolder::Compressed);
     if (packed.empty()) GTEST_SKIP() << "torvik-tbgen is not built here";
     initTablebaseIndexing();

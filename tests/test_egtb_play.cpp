@@ -129,7 +129,8 @@ TEST_P(TablebasePlay, DrawnPawnEndingStaysDrawn) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Folders, TablebasePlay, ::testing::Values(TableFolder::Raw, TableFolder::Compressed),
+INSTANTIATE_TEST_SUITE_P(TablebaseFolders, TablebasePlay,
+                         ::testing::Values(TableFolder::Raw, TableFolder::Compressed),
                          [](const ::testing::TestParamInfo<TableFolder>& p) {
                              return tableFolderName(p.param);
                          });
