@@ -154,7 +154,7 @@ TEST_P(OracleTables, EndgameSuite) {
     int checked = 0, skipped = 0, absent = 0;
     for (const Line& l : lines) {
         if (!tablePresentIn(dir(), l.table.c_str())) {
-            ++absent;  // the sanitizers' build writes the 3-man tables only, and few are compressed
+            ++absent;  // the sanitizers' build writes the 3-man tables only; a part are compressed
             continue;
         }
         int expected = l.dm;
@@ -205,10 +205,7 @@ TEST_P(OracleTables, StartUpLine) {
 }
 
 INSTANTIATE_TEST_SUITE_P(TablebaseFolders, OracleTables,
-                         ::testing::Values(TableFolder::Raw, TableFolder::Compressed),
-                         [](const ::testing::TestParamInfo<TableFolder>& p) {
-                             return tableFolderName(p.param);
-                         });
+                         ::testing::Values(TableFolder::Raw, TableFolder::Compressed), tableFolderTestName);
 
 // The block cache over a compressed table: with one slot, a walk that jumps from block to
 // block decodes a block again at almost every step, and every value still agrees with a

@@ -130,9 +130,6 @@ TEST_P(TablebasePlay, DrawnPawnEndingStaysDrawn) {
 }
 
 INSTANTIATE_TEST_SUITE_P(TablebaseFolders, TablebasePlay,
-                         ::testing::Values(TableFolder::Raw, TableFolder::Compressed),
-                         [](const ::testing::TestParamInfo<TableFolder>& p) {
-                             return tableFolderName(p.param);
-                         });
+                         ::testing::Values(TableFolder::Raw, TableFolder::Compressed), tableFolderTestName);
 
 }  // namespace

@@ -28,6 +28,10 @@ const char* tableFolderName(TableFolder folder) { return folder == TableFolder::
 
 void PrintTo(TableFolder folder, std::ostream* os) { *os << tableFolderName(folder); }
 
+std::string tableFolderTestName(const ::testing::TestParamInfo<TableFolder>& info) {
+    return tableFolderName(info.param);
+}
+
 std::string fenOfPlacement(int id, const TablePlacement& p, int side) {
     char board[64];
     for (char& c : board) c = ' ';

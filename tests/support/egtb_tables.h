@@ -2,6 +2,8 @@
 // by torvik-emd.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <ostream>
 #include <string>
 
@@ -20,3 +22,4 @@ std::string fenOfPlacement(int id, const TablePlacement& p, int side);
 // Names the parameter of the tests run over both folders.
 const char* tableFolderName(TableFolder folder);
 void PrintTo(TableFolder folder, std::ostream* os);
+std::string tableFolderTestName(const ::testing::TestParamInfo<TableFolder>& info);
