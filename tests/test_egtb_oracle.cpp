@@ -1,11 +1,14 @@
-// Tablebases written by torvik-tbgen from the Gaviota oracle, read back through the probe and
-// compared with outside distance-to-mate lists.
+// Tablebases written by torvik-tbgen from the Gaviota oracle, raw and compressed by torvik-emd,
+// read back through the probe and compared with outside distance-to-mate lists.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "egtb/indexing.h"
 #include "egtb/probe.h"
@@ -24,22 +27,24 @@ int scoreOfDistance(int moves) {
     return moves > 0 ? 30000 - (2 * moves - 1) : moves < 0 ? -30000 - 2 * moves : 0;
 }
 
-class OracleTables : public ::testing::Test {
+// Each test runs on the raw tables and on those compressed by torvik-emd.
+class OracleTables : public ::testing::TestWithParam<TableFolder> {
    protected:
     static void SetUpTestSuite() {
         initEngineTables();
         initTablebaseIndexing();
     }
     void SetUp() override {
-        if (generatedTablesDir().empty()) GTEST_SKIP() << "torvik-tbgen is not built here";
-        registerTablebases(generatedTablesDir().c_str(), 4 << 20);
+        if (dir().empty()) GTEST_SKIP() << "torvik-tbgen is not built here";
+        registerTablebases(dir().c_str(), 4 << 20);
     }
     void TearDown() override { registerTablebases("", 0); }
+    std::string dir() const { return generatedTablesDir(GetParam()); }
 };
 
 // Every Black-to-move KRK position of the list, and the same position with the colours
 // exchanged (Black has the rook, ranks mirrored, White to move).
-TEST_F(OracleTables, KingAndRookAgainstKing) {
+TEST_P(OracleTables, KingAndRookAgainstKing) {
     std::ifstream in(std::string(TORVIK_TEST_DATA) + "/krk_btm_dtm.txt");
     std::string line;
     int checked = 0;
@@ -91,6 +96,17 @@ std::string mirroredFen(const std::string& fen) {
     return out + (side == "w" ? " b - -" : " w - -");
 }
 
+// The table of an EPD board: its men listed strongest side first, queens to pawns.
+std::string tableNameOfBoard(const std::string& board) {
+    std::string men[2] = {"k", "k"};
+    for (const char type : std::string("qrbnp"))
+        for (char c : board) {
+            if (c == std::toupper(type)) men[0] += type;
+            if (c == type) men[1] += type;
+        }
+    return tableIdOfName((men[0] + men[1]).c_str()) ? men[0] + men[1] : men[1] + men[0];
+}
+
 // A capture en passant is possible on the line's square.
 bool epCapturePossible(const std::string& board, const std::string& side, const std::string& ep) {
     if (ep == "-") return false;
@@ -112,15 +128,15 @@ bool epCapturePossible(const std::string& board, const std::string& side, const 
            (epFile < 7 && grid[pawnRank][epFile + 1] == pawn);
 }
 
-// Every 3- and 4-man line of the suite, on the search's scale, and its mirror. A line with a
-// capture en passant is probed as if there were none: its value is that of the same position
-// without the square where the suite has it.
-TEST_F(OracleTables, EndgameSuite) {
+// Every 3- and 4-man line of the suite whose table is in the folder, on the search's scale, and
+// its mirror. A line with a capture en passant is probed as if there were none: its value is
+// that of the same position without the square where the suite has it.
+TEST_P(OracleTables, EndgameSuite) {
     std::ifstream in(std::string(TORVIK_TEST_DATA) + "/endgame-dm-4.epd");
     std::string line;
     std::map<std::string, int> withoutEp;
     struct Line {
-        std::string fen, key;
+        std::string fen, key, table;
         int dm;
         bool epCapture;
     };
@@ -132,11 +148,15 @@ TEST_F(OracleTables, EndgameSuite) {
         if (!(words >> board >> side >> castling >> ep >> op >> dm) || op != "dm") continue;
         const std::string key = board + " " + side;
         if (ep == "-") withoutEp[key] = dm;
-        lines.push_back(
-            {board + " " + side + " " + castling + " " + ep, key, dm, epCapturePossible(board, side, ep)});
+        lines.push_back({board + " " + side + " " + castling + " " + ep, key, tableNameOfBoard(board), dm,
+                         epCapturePossible(board, side, ep)});
     }
-    int checked = 0, skipped = 0;
+    int checked = 0, skipped = 0, absent = 0;
     for (const Line& l : lines) {
+        if (!tablePresentIn(dir(), l.table.c_str())) {
+            ++absent;  // the sanitizers' build writes the 3-man tables only; a part are compressed
+            continue;
+        }
         int expected = l.dm;
         if (l.epCapture) {
             if (!withoutEp.count(l.key)) {
@@ -148,13 +168,8 @@ TEST_F(OracleTables, EndgameSuite) {
         setPositionFromFen(l.fen.c_str());
         int score = 12345;
         if (!probeTablebase(score, game.sideToMove)) {
-#ifdef TORVIK_SANITIZED
-            ++skipped;  // only the 3-man tables are written in this build
-            continue;
-#else
             ADD_FAILURE() << "not found: " << l.fen;
             continue;
-#endif
         }
         EXPECT_EQ(score, scoreOfDistance(expected)) << l.fen;
         setPositionFromFen(mirroredFen(l.fen).c_str());
@@ -163,26 +178,66 @@ TEST_F(OracleTables, EndgameSuite) {
         EXPECT_EQ(mirrored, score) << mirroredFen(l.fen);
         ++checked;
     }
-    std::printf("endgame suite: %d lines agree, %d without a value to compare\n", checked, skipped);
+    std::printf("endgame suite (%s): %d lines agree, %d without a value to compare, %d without their table\n",
+                tableFolderName(GetParam()), checked, skipped, absent);
     EXPECT_GT(checked, 0);
+    EXPECT_EQ(checked + skipped + absent, 48);
 #ifndef TORVIK_SANITIZED
-    EXPECT_EQ(checked + skipped, 48);
-    EXPECT_EQ(skipped, 1);
+    if (GetParam() == TableFolder::Raw) {
+        EXPECT_EQ(absent, 0);
+        EXPECT_EQ(skipped, 1);
+    }
 #endif
 }
 
 // Torvik4.ini naming the folder registers the tables: the start-up line gives the largest
 // number of men.
-TEST_F(OracleTables, StartUpLine) {
-    const std::string dir = makeTempDir();
-    std::ofstream(dir + "/Torvik4.ini") << "[Endgame]\nPath=" << generatedTablesDir() << "\n";
-    EngineRun run = runEngine("quit\n", {"xboard"}, dir);
+TEST_P(OracleTables, StartUpLine) {
+    const std::string work = makeTempDir();
+    std::ofstream(work + "/Torvik4.ini") << "[Endgame]\nPath=" << dir() << "\n";
+    EngineRun run = runEngine("quit\n", {"xboard"}, work);
     EXPECT_EQ(run.exitStatus, 0);
-    const int men = generatedTablePresent("kbnk") ? 4 : 3;
-    EXPECT_NE(run.output.find("Base de donnée des finales " + std::to_string(men) + " pièces (" +
-                              generatedTablesDir() + ")\n"),
-              std::string::npos)
+    const int men = tablePresentIn(dir(), "kbnk") ? 4 : 3;
+    EXPECT_NE(
+        run.output.find("Base de donnée des finales " + std::to_string(men) + " pièces (" + dir() + ")\n"),
+        std::string::npos)
         << run.output;
+}
+
+INSTANTIATE_TEST_SUITE_P(TablebaseFolders, OracleTables,
+                         ::testing::Values(TableFolder::Raw, TableFolder::Compressed), tableFolderTestName);
+
+// The block cache over a compressed table: with one slot, a walk that jumps from block to
+// block decodes a block again at almost every step, and every value still agrees with a
+// cache that holds the whole table and with the raw file.
+TEST(TablebaseCache, OneSlotOverACompressedTable) {
+    const std::string packed = generatedTablesDir(TableFolder::Compressed);
+    if (packed.empty()) GTEST_SKIP() << "torvik-tbgen is not built here";
+    initTablebaseIndexing();
+    const char* name = tablePresentIn(packed, "kbnk") ? "kbnk" : "kpk";
+    const int id = tableIdOfName(name), side = 1;
+    std::ifstream in(generatedTablesDir(TableFolder::Raw) + "/" + name + ".nbb", std::ios::binary);
+    const std::vector<char> raw((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_EQ(int64_t(raw.size()), tablePositions(id, side));
+
+    const uint32_t size = uint32_t(raw.size()), steps = 40000;
+    std::vector<uint32_t> walk(steps);
+    for (uint32_t i = 0; i < steps; ++i) walk[i] = uint32_t((uint64_t(i) * 104729 + i / 3) % size);
+    std::vector<int> large(steps);
+    registerTablebases(packed.c_str(), 64 << 20);
+    ASSERT_TRUE(tableRegistered(id, side));
+    for (uint32_t i = 0; i < steps; ++i) large[i] = readTableValue(id, side, walk[i]);
+
+    registerTablebases(packed.c_str(), 8260);
+    ASSERT_EQ(tablebaseCacheSlots(), 1);
+    int differing = 0;
+    for (uint32_t i = 0; i < steps; ++i) {
+        const int value = readTableValue(id, side, walk[i]);
+        if (value != large[i] || value != int(int8_t(raw[walk[i]]))) ++differing;
+    }
+    EXPECT_EQ(differing, 0) << name;
+    EXPECT_TRUE(tableRegistered(id, side));
+    registerTablebases("", 0);
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 // Play with the tablebases installed: from won positions the engine mates in exactly the
-// oracle's number of moves, playing both sides, and a drawn pawn ending stays drawn.
+// oracle's number of moves, playing both sides, and a drawn pawn ending stays drawn; on the
+// raw tables and on those compressed by torvik-emd.
 #include <gtest/gtest.h>
 
 #include <bit>
@@ -25,21 +26,22 @@
 
 namespace {
 
-class TablebasePlay : public ::testing::Test {
+class TablebasePlay : public ::testing::TestWithParam<TableFolder> {
    protected:
     static void SetUpTestSuite() {
         setUpSearchSuite();
         initTablebaseIndexing();
     }
     void SetUp() override {
-        if (generatedTablesDir().empty()) GTEST_SKIP() << "torvik-tbgen is not built here";
+        if (dir().empty()) GTEST_SKIP() << "torvik-tbgen is not built here";
         startFreshSearch();
-        searchLimits.tablebasePieces = registerTablebases(generatedTablesDir().c_str(), 4 << 20);
+        searchLimits.tablebasePieces = registerTablebases(dir().c_str(), 4 << 20);
     }
     void TearDown() override {
         registerTablebases("", 0);
         searchLimits.tablebasePieces = 0;
     }
+    std::string dir() const { return generatedTablesDir(GetParam()); }
 };
 
 bool sideToMoveHasLegalMove(int side) {
@@ -80,7 +82,7 @@ int playOut(const std::string& fen, int maxPlies, int depth) {
 
 // Positions drawn from the tables with a fixed generator: two won ones for each side to move,
 // at least three moves from mate.
-TEST_F(TablebasePlay, MatesAtTheOraclesDistance) {
+TEST_P(TablebasePlay, MatesAtTheOraclesDistance) {
     uint64_t seed = 12345;
     auto next = [&seed]() {
         seed = seed * 6364136223846793005ull + 1442695040888963407ull;
@@ -88,7 +90,7 @@ TEST_F(TablebasePlay, MatesAtTheOraclesDistance) {
     };
     int played = 0;
     for (const char* name : {"kqk", "krk", "kbnk", "kpk", "krkp"}) {
-        if (!generatedTablePresent(name)) continue;
+        if (!tablePresentIn(dir(), name)) continue;
         const int id = tableIdOfName(name);
         for (int side = 0; side < 2; ++side)
             for (int found = 0; found < 2;) {
@@ -110,7 +112,7 @@ TEST_F(TablebasePlay, MatesAtTheOraclesDistance) {
 
 // King and pawn against king, drawn: forty plies later the game is still a draw (or the pawn
 // has gone and only the kings are left).
-TEST_F(TablebasePlay, DrawnPawnEndingStaysDrawn) {
+TEST_P(TablebasePlay, DrawnPawnEndingStaysDrawn) {
     for (const char* fen : {"8/8/8/4k3/8/8/4P3/4K3 w - -", "8/8/4k3/8/8/4K3/4P3/8 b - -"}) {
         setPositionFromFen(fen);
         int score = 1;
@@ -126,5 +128,8 @@ TEST_F(TablebasePlay, DrawnPawnEndingStaysDrawn) {
         EXPECT_EQ(score, 0) << fen;
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(TablebaseFolders, TablebasePlay,
+                         ::testing::Values(TableFolder::Raw, TableFolder::Compressed), tableFolderTestName);
 
 }  // namespace

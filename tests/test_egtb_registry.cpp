@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "egtb/block_writer.h"
 #include "egtb/indexing.h"
 #include "egtb/probe.h"
 #include "egtb/registry.h"
@@ -151,14 +152,28 @@ TEST_F(TablebaseRegistry, ProbeAnswers) {
 }
 
 // Start-up: tables found give the line with the largest number of men; a file of the wrong
-// size stops the engine with its message; a compressed file is found by its third name.
+// size stops the engine with its message; a compressed file is found by its third name, and
+// one whose blocks decode to the wrong length, or that is cut short, stops the engine too.
 struct StartUpCase {
     const char* name;
     const char* file;
     int64_t length;  // -1: the table's own size
     std::string expected;
     int exitStatus;
+    bool compressed = false;  // the file holds a table of `length` bytes compressed by our writer
+    int64_t kept = 0;         // of that file: 0 all, > 0 its first bytes, < 0 all but its last bytes
 };
+
+// A table of length bytes compressed, with the end cut as the case says.
+void writeCompressedTable(const std::string& path, int64_t length, int64_t kept) {
+    std::vector<uint8_t> table(static_cast<size_t>(length)), packed;
+    for (int64_t i = 0; i < length; ++i) table[size_t(i)] = uint8_t(i % 251 % 17);
+    ASSERT_TRUE(compressTable(table.data(), table.size(), packed, nullptr));
+    const int64_t size = kept == 0 ? int64_t(packed.size()) : kept > 0 ? kept : int64_t(packed.size()) + kept;
+    ASSERT_LE(size, int64_t(packed.size()));
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(packed.data()), std::streamsize(size));
+}
 
 void PrintTo(const StartUpCase& c, std::ostream* os) { *os << c.name; }
 
@@ -170,7 +185,10 @@ TEST_P(TablebaseStartUp, MessagesAndStatus) {
     const std::string dir = makeTempDir(), tables = makeTempDir();
     int64_t length = c.length;
     if (length < 0) length = tablePositions(Kbnk, 0);
-    writeTable(tables + "/" + c.file, length, zeros);
+    if (c.compressed)
+        writeCompressedTable(tables + "/" + c.file, length, c.kept);
+    else
+        writeTable(tables + "/" + c.file, length, zeros);
     std::ofstream(dir + "/Torvik4.ini") << "[Endgame]\nPath=" << tables << "\nCacheSizeMb=2\n";
     EngineRun run = runEngine("quit\n", {"xboard"}, dir);
     EXPECT_EQ(run.exitStatus, c.exitStatus) << run.output;
@@ -188,7 +206,23 @@ INSTANTIATE_TEST_SUITE_P(
         StartUpCase{"OneByteLong", "kpk.nbb", 84013, "*** DIR/kpk.nbb corrupted\n", 1},
         StartUpCase{"Empty", "krk.nbw", 0, "*** DIR/krk.nbw corrupted\n", 1},
         StartUpCase{"ThirdName", "kbnknbw.emd", 100, "*** Unable to read DIR/kbnknbw.emd - ", 1},
-        StartUpCase{"SecondName", "kbnk.nbb.emd", 100, "*** Unable to read DIR/kbnk.nbb.emd - ", 1}),
+        StartUpCase{"SecondName", "kbnk.nbb.emd", 100, "*** Unable to read DIR/kbnk.nbb.emd - ", 1},
+        StartUpCase{"CompressedFound", "kpk.nbw.emd", 81664, "Base de donnée des finales 3 pièces (DIR)\n", 0,
+                    true},
+        StartUpCase{"CompressedThirdNameFound", "kpknbb.emd", 84012,
+                    "Base de donnée des finales 3 pièces (DIR)\n", 0, true},
+        StartUpCase{"CompressedOneByteShort", "kpk.nbw.emd", 81663, "*** DIR/kpk.nbw.emd corrupted\n", 1,
+                    true},
+        StartUpCase{"CompressedOneByteLong", "kpknbb.emd", 84013, "*** DIR/kpknbb.emd corrupted\n", 1, true},
+        StartUpCase{"CompressedOneBlockLong", "krk.nbb.emd", 28644 + 8192, "*** DIR/krk.nbb.emd corrupted\n",
+                    1, true},
+        StartUpCase{"CompressedLastByteCut", "kpk.nbw.emd", 81664,
+                    "*** Unable to read DIR/kpk.nbw.emd - file broken\n", 1, true, -1},
+        StartUpCase{"CompressedThirdNameCut", "kpknbb.emd", 84012,
+                    "*** Unable to read DIR/kpknbb.emd - file broken\n", 1, true, -100},
+        // A header that stops short is a failed header read, which the format reports as out of memory.
+        StartUpCase{"CompressedHeaderCut", "kpk.nbw.emd", 81664,
+                    "*** Unable to read DIR/kpk.nbw.emd - out of memory\n", 1, true, 100}),
     [](const ::testing::TestParamInfo<StartUpCase>& p) { return std::string(p.param.name); });
 
 }  // namespace

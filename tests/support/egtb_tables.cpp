@@ -2,20 +2,34 @@
 
 #include <sys/stat.h>
 
-std::string generatedTablesDir() {
-#ifdef TORVIK_EGTB_TABLES
-    return TORVIK_EGTB_TABLES;
+std::string generatedTablesDir(TableFolder folder) {
+#if defined(TORVIK_EGTB_TABLES) && defined(TORVIK_EGTB_COMPRESSED)
+    return folder == TableFolder::Raw ? TORVIK_EGTB_TABLES : TORVIK_EGTB_COMPRESSED;
 #else
+    (void)folder;
     return "";
 #endif
 }
 
-bool generatedTablePresent(const char* name) {
-    const std::string dir = generatedTablesDir();
+bool tablePresentIn(const std::string& dir, const char* name) {
     if (dir.empty()) return false;
-    struct stat info;
-    return stat((dir + "/" + name + ".nbw").c_str(), &info) == 0 &&
-           stat((dir + "/" + name + ".nbb").c_str(), &info) == 0;
+    for (const char* side : {"nbw", "nbb"}) {
+        const std::string base = dir + "/" + name;
+        struct stat info;
+        if (stat((base + "." + side).c_str(), &info) != 0 &&
+            stat((base + "." + side + ".emd").c_str(), &info) != 0 &&
+            stat((base + side + ".emd").c_str(), &info) != 0)
+            return false;
+    }
+    return true;
+}
+
+const char* tableFolderName(TableFolder folder) { return folder == TableFolder::Raw ? "Raw" : "Compressed"; }
+
+void PrintTo(TableFolder folder, std::ostream* os) { *os << tableFolderName(folder); }
+
+std::string tableFolderTestName(const ::testing::TestParamInfo<TableFolder>& info) {
+    return tableFolderName(info.param);
 }
 
 std::string fenOfPlacement(int id, const TablePlacement& p, int side) {
