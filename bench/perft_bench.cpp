@@ -1,13 +1,14 @@
 // Perft 6 from the start position through the engine's own "perft", timed, and beside it the
 // time Debian's stockfish needs for the same count, when it is installed. Then the "perf"
 // speed test in the start position and in a busy middlegame position.
+#include <sys/resource.h>
+#include <unistd.h>
+
 #include <chrono>
-#include <initializer_list>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
-#include <sys/resource.h>
-#include <unistd.h>
+#include <initializer_list>
 
 #include "driver/speed_test.h"
 #include "position/board.h"
@@ -38,7 +39,8 @@ double ownProcessorSeconds() {
 double childrenProcessorSeconds() {
     rusage u;
     getrusage(RUSAGE_CHILDREN, &u);
-    return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) + double(u.ru_utime.tv_usec + u.ru_stime.tv_usec) * 1e-6;
+    return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) +
+           double(u.ru_utime.tv_usec + u.ru_stime.tv_usec) * 1e-6;
 }
 
 // Wall time of one stockfish process fed the given commands, and its processor time in
@@ -53,7 +55,8 @@ double timeStockfish(const char* commands, char* nodesLine, size_t size, double&
     char line[256];
     if (nodesLine) nodesLine[0] = '\0';
     while (std::fgets(line, sizeof line, pipe))
-        if (nodesLine && std::strncmp(line, "Nodes searched", 14) == 0) std::snprintf(nodesLine, size, "%s", line);
+        if (nodesLine && std::strncmp(line, "Nodes searched", 14) == 0)
+            std::snprintf(nodesLine, size, "%s", line);
     const int status = pclose(pipe);
     const double elapsed = seconds(start);
     processor = childrenProcessorSeconds() - before;
@@ -79,9 +82,9 @@ int main() {
         if (processor < oursProcessor) oursProcessor = processor;
         exact = exact && perftLeaves == ExpectedLeaves;
     }
-    std::printf("torvik    perft %d: %llu leaves%s, best of %d %.3f s, %.0f leaves/s; processor %.3f s\n", Depth,
-                (unsigned long long)perftLeaves, exact ? "" : " (WRONG COUNT)", Runs, ours, double(perftLeaves) / ours,
-                oursProcessor);
+    std::printf("torvik    perft %d: %llu leaves%s, best of %d %.3f s, %.0f leaves/s; processor %.3f s\n",
+                Depth, (unsigned long long)perftLeaves, exact ? "" : " (WRONG COUNT)", Runs, ours,
+                double(perftLeaves) / ours, oursProcessor);
 
     if (access(Stockfish, X_OK) != 0) {
         std::printf("stockfish not installed (%s): no reference time\n", Stockfish);
@@ -108,14 +111,17 @@ int main() {
     } else {
         const double net = total > startup ? total - startup : total;
         std::printf("stockfish perft %d: %s", Depth, nodes[0] ? nodes : "(no node line)\n");
-        std::printf("stockfish time %.3f s (%.3f s with start-up); ratio torvik/stockfish %.2f (%.2f with start-up)\n",
-                    net, total, ours / net, ours / total);
+        std::printf(
+            "stockfish time %.3f s (%.3f s with start-up); ratio torvik/stockfish %.2f (%.2f with "
+            "start-up)\n",
+            net, total, ours / net, ours / total);
         const double netProcessor =
             totalProcessor > startupProcessor ? totalProcessor - startupProcessor : totalProcessor;
-        std::printf("processor time: torvik %.3f s, stockfish %.3f s (%.3f s with start-up); ratio %.2f (%.2f with "
-                    "start-up)\n",
-                    oursProcessor, netProcessor, totalProcessor, oursProcessor / netProcessor,
-                    oursProcessor / totalProcessor);
+        std::printf(
+            "processor time: torvik %.3f s, stockfish %.3f s (%.3f s with start-up); ratio %.2f (%.2f with "
+            "start-up)\n",
+            oursProcessor, netProcessor, totalProcessor, oursProcessor / netProcessor,
+            oursProcessor / totalProcessor);
     }
 
     for (const char* fen : {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1",
