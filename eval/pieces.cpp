@@ -81,19 +81,68 @@ int blackShelterCount(int k) {
     return n;
 }
 
-// Enemy pressure on the squares around a king.
-int kingAttackCount(int k, Bitboard ownPieces, Bitboard enemyPieces, Bitboard enemyQueens) {
-    int n = 0;
-    const Bitboard ownKing = squareMask[k];
-    for (Bitboard zone = kingAttacks[k]; zone; zone &= clearMask[firstSquare(zone)]) {
-        Bitboard attackers = attackersOf(firstSquare(zone));
-        int enemies = popCount(attackers & enemyPieces);
-        if (enemies == 0) continue;
-        n += enemies;
-        if (!(attackers & ownPieces & ~ownKing)) n += 1;
-        if (enemies > 1 && (attackers & enemyQueens)) n += 2;
+// Direct attacks of one colour on the two king zones: how many it makes on the enemy king's
+// zone, the squares it attacks once or more and twice or more, those its men (every piece but
+// the king) attack and those its queens attack. Walking the pieces once costs less than
+// asking who attacks each of the sixteen zone squares.
+struct ZoneAttacks {
+    int onEnemyZone = 0;
+    Bitboard attacked = 0, several = 0, byMen = 0, byQueens = 0;
+
+    void add(Bitboard a, Bitboard enemyZone) {
+        onEnemyZone += popCount(a & enemyZone);
+        several |= attacked & a;
+        attacked |= a;
     }
-    return n;
+    void addMan(Bitboard a, Bitboard enemyZone) {
+        add(a, enemyZone);
+        byMen |= a;
+    }
+};
+
+template <int C>
+ZoneAttacks zoneAttacks(Bitboard zones, Bitboard enemyZone) {
+    const Position& p = pos;
+    ZoneAttacks z;
+    const Bitboard pawns = C == White ? p.whitePawns : p.blackPawns;
+    // A white pawn takes towards higher squares, a black one towards lower; a square is one
+    // bit lower per square higher. Two pawns may take on the same square, one from each side.
+    if (C == White) {
+        z.addMan(((pawns & notFileH) >> 9) & zones, enemyZone);
+        z.addMan(((pawns & notFileA) >> 7) & zones, enemyZone);
+    } else {
+        z.addMan(((pawns & notFileH) << 7) & zones, enemyZone);
+        z.addMan(((pawns & notFileA) << 9) & zones, enemyZone);
+    }
+    for (Bitboard b = C == White ? p.whiteKnights : p.blackKnights; b; b &= b - 1)
+        z.addMan(knightAttacks[lastSquare(b)] & zones, enemyZone);
+    const Bitboard own = C == White ? p.whitePieces : p.blackPieces;
+    const Bitboard queens = C == White ? p.whiteQueens : p.blackQueens;
+    for (Bitboard b = p.bishopsQueens & own & ~queens; b; b &= b - 1) {
+        const int s = lastSquare(b);
+        if (bishopRays[s] & zones) z.addMan(bishopAttacksFrom(s) & zones, enemyZone);
+    }
+    for (Bitboard b = p.rooksQueens & own & ~queens; b; b &= b - 1) {
+        const int s = lastSquare(b);
+        if (rookRays[s] & zones) z.addMan(rookAttacksFrom(s) & zones, enemyZone);
+    }
+    for (Bitboard b = queens; b; b &= b - 1) {
+        const int s = lastSquare(b);
+        if (!((bishopRays[s] | rookRays[s]) & zones)) continue;
+        const Bitboard a = queenAttacksFrom(s) & zones;
+        z.byQueens |= a;
+        z.addMan(a, enemyZone);
+    }
+    z.add(kingAttacks[C == White ? p.whiteKingSquare : p.blackKingSquare] & zones, enemyZone);
+    return z;
+}
+
+// Enemy pressure on the squares around a king: per square, the number of enemy attackers,
+// one more when no man of the king's side covers it, two more for two or more attackers with
+// a queen among them.
+int kingAttackCount(Bitboard zone, const ZoneAttacks& enemy, const ZoneAttacks& own) {
+    return enemy.onEnemyZone + popCount(zone & enemy.attacked & ~own.byMen) +
+           2 * popCount(zone & enemy.several & enemy.byQueens);
 }
 
 inline int centreSide(int ply, int colour) {
@@ -164,8 +213,11 @@ int kingDanger() {
 
 int kingZoneTerm() {
     const int wk = pos.whiteKingSquare, bk = pos.blackKingSquare;
-    const int aw = kingAttackCount(wk, pos.whitePieces, pos.blackPieces, pos.blackQueens);
-    const int ab = kingAttackCount(bk, pos.blackPieces, pos.whitePieces, pos.whiteQueens);
+    const Bitboard whiteZone = kingAttacks[wk], blackZone = kingAttacks[bk];
+    const ZoneAttacks byWhite = zoneAttacks<White>(whiteZone | blackZone, blackZone);
+    const ZoneAttacks byBlack = zoneAttacks<Black>(whiteZone | blackZone, whiteZone);
+    const int aw = kingAttackCount(whiteZone, byBlack, byWhite);
+    const int ab = kingAttackCount(blackZone, byWhite, byBlack);
     const int dw = aw - whiteShelterCount(wk) / 3;
     const int db = ab - blackShelterCount(bk) / 3;
     return 2 * (ab - aw) + db * db - dw * dw;
