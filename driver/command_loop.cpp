@@ -245,7 +245,7 @@ Next sd(LoopState&) {
 
 Next timeCommand(LoopState&) {
     int hundredths = 0;
-    if (readIntegerArgument(hundredths)) gameClock.remainingTime = hundredths / 100;
+    if (readIntegerArgument(hundredths)) setClockHundredths(hundredths);
     return Next::ReadOn;
 }
 
