@@ -30,8 +30,8 @@ constexpr int CloseClockPollInterval = 1000;
 
 #ifdef TORVIK_FUZZING
 // Fuzzed command streams ask for deep searches and long clocks: every search, pondering
-// included, stops after a few thousand nodes so that one input runs in milliseconds.
-constexpr uint64_t FuzzingNodeCap = 3000;
+// included, stops after a thousand nodes so that one input runs in milliseconds.
+constexpr uint64_t FuzzingNodeCap = 1000;
 constexpr int FuzzingPollInterval = 100;
 #endif
 
