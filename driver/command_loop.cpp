@@ -1,5 +1,6 @@
 #include "driver/command_loop.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
@@ -128,7 +129,11 @@ Next run(LoopState&) {
 
 Next perftCommand(LoopState&) {
     int depth = 0;
-    if (readIntegerArgument(depth)) perft(depth);
+    if (!readIntegerArgument(depth)) return Next::ReadOn;
+#ifdef TORVIK_FUZZING
+    depth = std::min(depth, 3);  // a fuzzed input runs in milliseconds
+#endif
+    perft(depth);
     return Next::ReadOn;
 }
 
@@ -245,7 +250,7 @@ Next sd(LoopState&) {
 
 Next timeCommand(LoopState&) {
     int hundredths = 0;
-    if (readIntegerArgument(hundredths)) gameClock.remainingTime = hundredths / 100;
+    if (readIntegerArgument(hundredths)) setClockHundredths(hundredths);
     return Next::ReadOn;
 }
 

@@ -77,7 +77,7 @@ void timeControlMenu() {
             gameClock.movesPerControl = 30;
             gameClock.baseTime = 3120;
             gameClock.movesToGo = 30;
-            gameClock.remainingTime = 3120;
+            setClockSeconds(3120);
             gameClock.controlMoves = 40;
             gameClock.controlTime = 3000;
             gameClock.suddenDeath = 0;
@@ -107,7 +107,7 @@ void commandTemps() {
 void commandTrm() {
     int minutes = 0;
     if (!readIntegerArgument(minutes)) return;
-    gameClock.remainingTime = saturateToInt(minutes * 60LL);
+    setClockSeconds(saturateToInt(minutes * 60LL));
 }
 
 void commandHorloge() {

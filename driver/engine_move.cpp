@@ -54,5 +54,5 @@ void playEngineMove(int from, int to, char promo) {
 
     prepareEvaluation();
     checkGameEnd(1, score, game.engineSide);
-    chargeMoveTime(elapsedSeconds());
+    chargeMoveTime(elapsedSeconds(), elapsedMilliseconds());
 }

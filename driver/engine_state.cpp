@@ -22,7 +22,7 @@ void resetEngineState() {
     for (int& flag : engine.modeFlags) flag = 1;
     gameClock.fixedTimeMode = 1;
     gameClock.fixedMoveTime = 15;
-    gameClock.remainingTime = 1800;
+    setClockSeconds(1800);
     gameClock.movesPerControl = 60;
     engine.resignThreshold = -700;
 }

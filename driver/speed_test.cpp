@@ -18,7 +18,11 @@ inline uint64_t hundredths() { return tickMilliseconds() / 10; }
 
 void speedTest() {
     const int side = rootSide;
+#ifdef TORVIK_FUZZING
+    constexpr int Repetitions = 10;  // a fuzzed input runs in milliseconds
+#else
     constexpr int Repetitions = 1000000;
+#endif
 
     moveListStart[0] = moveStack;
     uint64_t t0 = hundredths();

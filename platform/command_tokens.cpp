@@ -9,8 +9,15 @@
 #include "platform/saturate.h"
 #include "platform/input.h"
 
+#ifdef TORVIK_FUZZING
+std::jmp_buf processEndPoint;
+#endif
+
 void endProcess() {
     std::fflush(stdout);
+#ifdef TORVIK_FUZZING
+    std::longjmp(processEndPoint, 1);
+#endif
     std::exit(0);
 }
 

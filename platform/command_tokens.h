@@ -13,3 +13,9 @@ void readCommandToken(char* buffer);
 bool readIntegerArgument(int& value);
 // Flushes standard output and ends the process with status 0.
 [[noreturn]] void endProcess();
+
+#ifdef TORVIK_FUZZING
+#include <csetjmp>
+// A fuzzing harness runs the engine many times in one process: endProcess jumps back here.
+extern std::jmp_buf processEndPoint;
+#endif

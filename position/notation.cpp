@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/command_tokens.h"
 #include "platform/input.h"
 #include "position/signatures.h"
 
@@ -24,10 +25,7 @@ int askPromotion() {
     for (;;) {
         std::printf("Promotion en n, b, r, q ? : ");
         std::fflush(stdout);
-        if (!readToken(answer, sizeof answer)) {
-            std::fflush(stdout);
-            std::exit(0);
-        }
+        if (!readToken(answer, sizeof answer)) endProcess();
         if (int type = promotionType(answer[0])) return type;
     }
 }

@@ -138,7 +138,7 @@ int iterativeDeepening() {
     searchState.rootScore = searchState.previousIterationScore = (whiteMaterial - blackMaterial) + pieceSquareSum;
     searchState.iterationDepth = 1;
     searchStack[0].extFlags = 0;
-    searchState.pollInterval = searchState.pollCountdown = 50000;
+    searchState.pollInterval = searchState.pollCountdown = clockPollInterval();
 
     while (!searchState.stopSearch && searchState.iterationDepth < depthLimit) {
         if (state == 0) {

@@ -62,11 +62,11 @@ void handleSearchCommand() {
     } else if (is(w, "quit")) {
         endProcess();
     } else if (is(w, "tr")) {
-        if (readIntegerArgument(value)) gameClock.remainingTime = value;
+        if (readIntegerArgument(value)) setClockSeconds(value);
     } else if (is(w, "trm")) {
-        if (readIntegerArgument(value)) gameClock.remainingTime = saturateToInt(value * 60LL);
+        if (readIntegerArgument(value)) setClockSeconds(saturateToInt(value * 60LL));
     } else if (is(w, "time")) {
-        if (readIntegerArgument(value)) gameClock.remainingTime = value / 100;
+        if (readIntegerArgument(value)) setClockHundredths(value);
     } else if (looksLikeMove(w)) {
         opponentMoveDuringSearch(w);
     } else {

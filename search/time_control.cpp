@@ -1,6 +1,7 @@
 #include "search/time_control.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 
 #include "platform/clock.h"
@@ -12,9 +13,59 @@
 MoveTimer moveTimer;
 GameClock gameClock;
 
-void markSearchStart() { moveTimer.searchStartTime = calendarSeconds(); }
+namespace {
 
-int elapsedSeconds() { return saturateToInt(calendarSeconds() - moveTimer.searchStartTime); }
+// Kept back from the clock for what we cannot see: the interface reading our move, the pipes,
+// a scheduler on a loaded machine, and the unwinding after the stop.
+constexpr int64_t ClockSafetyMargin = 150;
+// With less than a second left, a move may use a tenth of it: a long game still has moves to
+// make after this one.
+constexpr int64_t LastSecond = 1000;
+constexpr int64_t LastSecondShare = 10;
+// Below a minute the clock may be what stops the search: look at it every thousand nodes
+// (milliseconds even in a sanitizer build) instead of every fifty thousand.
+constexpr int64_t CloseClock = 60000;
+constexpr int NormalPollInterval = 50000;
+constexpr int CloseClockPollInterval = 1000;
+
+#ifdef TORVIK_FUZZING
+// Fuzzed command streams ask for deep searches and long clocks: every search, pondering
+// included, stops after a thousand nodes so that one input runs in milliseconds.
+constexpr uint64_t FuzzingNodeCap = 1000;
+constexpr int FuzzingPollInterval = 100;
+#endif
+
+}  // namespace
+
+void setClockSeconds(int seconds) {
+    gameClock.remainingTime = seconds;
+    gameClock.remainingMilliseconds = 1000LL * seconds;
+}
+
+void setClockHundredths(int hundredths) {
+    gameClock.remainingTime = hundredths / 100;
+    gameClock.remainingMilliseconds = 10LL * hundredths;
+}
+
+void markSearchStart() {
+    moveTimer.searchStartTick = tickMilliseconds();
+    const int64_t left = gameClock.remainingMilliseconds;
+    int64_t deadline = left - ClockSafetyMargin;
+    if (left < LastSecond) deadline = std::min(deadline, left / LastSecondShare);
+    // A fixed time per move is the operator's choice (or a depth limit): no clock runs out.
+    moveTimer.clockDeadline = gameClock.fixedTimeMode ? INT64_MAX : std::max<int64_t>(deadline, 0);
+}
+
+int64_t elapsedMilliseconds() { return int64_t(tickMilliseconds() - moveTimer.searchStartTick); }
+
+int elapsedSeconds() { return saturateToInt(elapsedMilliseconds() / 1000); }
+
+int clockPollInterval() {
+#ifdef TORVIK_FUZZING
+    return FuzzingPollInterval;
+#endif
+    return moveTimer.clockDeadline < CloseClock ? CloseClockPollInterval : NormalPollInterval;
+}
 
 namespace {
 
@@ -40,8 +91,10 @@ void allocatePeriod() {
     if (!interfaceStyle.fritzMode) {
         // A period has just begun: its time is on the clock before the first move of it.
         if (gameClock.levelMoves == gameClock.movesToGo && historyPly / 2 != 0 &&
-            gameClock.remainingTime < gameClock.controlTime)
+            gameClock.remainingTime < gameClock.controlTime) {
             gameClock.remainingTime = saturateToInt((long long)gameClock.remainingTime + gameClock.controlTime);
+            gameClock.remainingMilliseconds += 1000LL * gameClock.controlTime;
+        }
         n = (long long)gameClock.movesToGo + 1;  // the move about to be made counts
     }
     // A finished period without a following one leaves no moves to share the time among.
@@ -72,11 +125,22 @@ void allocateTime() {
 }
 
 int timeUp(int atRootMove) {
-    if (searchState.pondering || searchState.iterationDepth <= 1) return 0;
-    const long long elapsed = elapsedSeconds();
-    const long long limit = moveTimer.timeLimit;
+#ifdef TORVIK_FUZZING
+    if (searchState.nodeCount > FuzzingNodeCap) return 1;
+#endif
+    return timeUpAt(elapsedMilliseconds(), atRootMove);
+}
+
+// The limits are whole seconds: past L seconds means past L * 1000 milliseconds.
+int timeUpAt(int64_t elapsed, int atRootMove) {
+    if (searchState.pondering) return 0;
+    // The clock itself, even before the first iteration is complete: the root then plays the
+    // best move so far, or the head of its ordered list.
+    if (elapsed >= moveTimer.clockDeadline) return 1;
+    if (searchState.iterationDepth <= 1) return 0;
+    const long long limit = 1000LL * moveTimer.timeLimit;
     if (elapsed < limit) return 0;
-    if (gameClock.fixedTimeMode || elapsed > moveTimer.absoluteTimeLimit) return 1;
+    if (gameClock.fixedTimeMode || elapsed > 1000LL * moveTimer.absoluteTimeLimit) return 1;
 
     const long long score = searchState.rootScore;
     const long long previous = searchState.previousIterationScore;
@@ -93,20 +157,23 @@ int timeUp(int atRootMove) {
 
 void restartClock() {
     gameClock.movesToGo = gameClock.movesPerControl;
-    gameClock.remainingTime = gameClock.baseTime;
+    setClockSeconds(gameClock.baseTime);
     if (gameClock.suddenDeath) gameClock.movesPerControl = 1000;
     gameClock.fixedTimeMode = 0;
 }
 
-void chargeMoveTime(int seconds) {
+void chargeMoveTime(int seconds, int64_t milliseconds) {
     gameClock.movesToGo -= 1;
     gameClock.remainingTime = saturateToInt((long long)gameClock.remainingTime - seconds);
+    gameClock.remainingMilliseconds -= milliseconds;
     if (gameClock.movesToGo == 0) {
         gameClock.movesPerControl = saturateToInt((long long)gameClock.movesPerControl + gameClock.controlMoves);
         gameClock.levelMoves = gameClock.controlMoves;
         gameClock.movesToGo = gameClock.controlMoves;
         gameClock.baseTime = saturateToInt((long long)gameClock.baseTime + gameClock.controlTime);
         gameClock.remainingTime = saturateToInt((long long)gameClock.remainingTime + gameClock.controlTime);
+        gameClock.remainingMilliseconds += 1000LL * gameClock.controlTime;
     }
     gameClock.remainingTime = saturateToInt((long long)gameClock.remainingTime + gameClock.incrementTime);
+    gameClock.remainingMilliseconds += 1000LL * gameClock.incrementTime;
 }

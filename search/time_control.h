@@ -10,6 +10,9 @@ struct GameClock {
     int fixedTimeMode;    // each move gets fixedMoveTime
     int fixedMoveTime;
     int remainingTime;
+    // The same clock to the millisecond ("time" gives hundredths): what the interface will
+    // really let us spend, whatever the whole-second allocation says.
+    int64_t remainingMilliseconds;
     int movesPerControl;
     int baseTime;
     int suddenDeath;
@@ -26,24 +29,36 @@ extern GameClock gameClock;  // written by the driver; the search charges moves 
 
 // The time of the move being searched. Written by the search (allocateTime, the start mark).
 struct MoveTimer {
-    int64_t searchStartTime;  // calendar second at which the current search started
-    int timeLimit;            // seconds after which the search may stop,
-    int absoluteTimeLimit;    // and after which it must stop
+    uint64_t searchStartTick;  // millisecond tick at which the current search started
+    int timeLimit;             // seconds after which the search may stop,
+    int absoluteTimeLimit;     // and after which it must stop
+    int64_t clockDeadline;     // milliseconds after the start at which the clock itself runs out
 };
 extern MoveTimer moveTimer;
 
-// Sets the search start mark to the current calendar second (search start, ponder hit).
+// Puts remainingTime and its millisecond twin on the clock together.
+void setClockSeconds(int seconds);
+void setClockHundredths(int hundredths);
+
+// Sets the search start mark to the current tick and takes the clock's deadline from what is
+// left on it (search start, ponder hit).
 void markSearchStart();
-// Whole calendar seconds since the start mark.
+// Milliseconds since the start mark, and the whole seconds of them.
+int64_t elapsedMilliseconds();
 int elapsedSeconds();
+// Nodes between two looks at the clock and the input: closer together when the clock runs low.
+int clockPollInterval();
 
 // Computes timeLimit and absoluteTimeLimit from the engine's clock settings.
 void allocateTime();
 // 1 when the search must stop now. atRootMove is 1 before a root move or a root re-search,
 // 0 from the periodic poll.
 int timeUp(int atRootMove);
+// The same decision for a search that has run `elapsed` milliseconds.
+int timeUpAt(int64_t elapsed, int atRootMove);
 // A new clock setting takes effect: the first period starts with the whole base time, sudden
 // death counting as one long period, and the fixed time per move is off.
 void restartClock();
-// Charges an engine move that took the given seconds to the clock (period ends, increment).
-void chargeMoveTime(int seconds);
+// Charges an engine move to the clock (period ends, increment): the whole seconds it took to
+// the seconds clock, the milliseconds to its twin.
+void chargeMoveTime(int seconds, int64_t milliseconds);

@@ -69,8 +69,7 @@ TEST(InputDuringSearch, TimeSetsTheClockAndTheSearchGoesOn) {
     ASSERT_NE(waitForThinking(engine), "");
     engine.send("time 6000\n");
     ASSERT_NE(engine.waitForLine(". ... ", 30), "") << engine.transcript();
-    // Three whole calendar seconds are never less than two real ones; a search stopped by the
-    // word would have moved at once.
+    // A fixed three seconds per move: a search stopped by the word would have moved at once.
     EXPECT_GE(secondsSince(start), 1.5);
     engine.send("horloge\n");
     std::string clock = engine.waitForLine("Temps restant", 10);

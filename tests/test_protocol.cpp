@@ -1,12 +1,17 @@
 // The engine driven as a separate process, as a GUI drives it.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <fstream>
 #include <ostream>
 #include <string>
 #include <vector>
 
+#include "position/board.h"
+#include "position/notation.h"
+#include "position/setup.h"
 #include "support/engine_process.h"
+#include "support/fixtures.h"
 
 namespace {
 
@@ -150,3 +155,34 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<ConfigCase>& p) { return std::string(p.param.name); });
 
 }  // namespace
+
+// With almost nothing left on the clock the engine still answers, with a legal move, well
+// inside the time the interface gives it (the first iteration is cut short too).
+TEST(ClockRunningOut, AnswersInsideWhatIsLeft) {
+    struct Case {
+        const char* time;
+        double leftSeconds;
+    };
+    const Case cases[] = {{"time 30\n", 0.3}, {"time 5\n", 0.05}, {"time 0\n", 0.05}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.time);
+        EngineSession engine({"xboard"}, makeTempDir());
+        engine.send("new\nlevel 0 1 0\npost\nhorloge\n");
+        ASSERT_NE(engine.waitForLine("Temps restant", 30), "") << engine.transcript();
+        engine.send(std::string(c.time) + "otim 6000\n");
+        const auto start = std::chrono::steady_clock::now();
+        engine.send("e2e4\n");
+        const std::string answer = engine.waitForLine(". ... ", 30);
+        const double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        ASSERT_NE(answer, "") << engine.transcript();
+        EXPECT_LT(took, c.leftSeconds) << engine.transcript();
+
+        initEngineTables();
+        static GameRecord record;
+        gameSetBoard(record, InitialBoard, White);
+        ASSERT_TRUE(applyTextMove(record, "e2e4"));
+        EXPECT_TRUE(applyTextMove(record, answer.substr(answer.find(". ... ") + 6).c_str())) << answer;
+        engine.send("quit\n");
+        EXPECT_EQ(engine.waitForExit(20), 0);
+    }
+}

@@ -19,17 +19,13 @@ void setRootLine(const Move* moves, int length) {
     searchStack[0].pvLength = length;
 }
 
-// Output of one call with the start mark `elapsed` seconds back; retried if the second turns.
+// Output of one call with the start mark `elapsed` seconds (and a half) back.
 template <typename Print>
 std::string printedAfter(int elapsed, Print print) {
-    for (;;) {
-        const int64_t now = calendarSeconds();
-        moveTimer.searchStartTime = now - elapsed;
-        StdoutCapture capture;
-        print();
-        std::string text = capture.text();
-        if (calendarSeconds() == now) return text;
-    }
+    moveTimer.searchStartTick = tickMilliseconds() - 1000 * uint64_t(elapsed) - 500;
+    StdoutCapture capture;
+    print();
+    return capture.text();
 }
 
 TEST(SearchOutput, ThinkingLineFormat) {

@@ -28,7 +28,7 @@ void applySettings(const ClockSettings& s) {
     gameClock.controlTime = s.controlTime;
     gameClock.levelMoves = s.levelMoves;
     gameClock.movesToGo = s.movesToGo;
-    gameClock.remainingTime = s.remainingTime;
+    setClockSeconds(s.remainingTime);
     gameClock.incrementTime = s.incrementTime;
     gameClock.timeMargin = s.timeMargin;
     gameClock.fixedTimeMode = s.fixedTimeMode;
@@ -77,16 +77,6 @@ TEST(AllocateTime, LimitsForEachKindOfControl) {
     historyPly = 0;
 }
 
-// timeUp with the start mark put `elapsed` seconds back; retried if the second turns meanwhile.
-int timeUpAfter(int elapsed, int atRootMove) {
-    for (;;) {
-        const int64_t now = calendarSeconds();
-        moveTimer.searchStartTime = now - elapsed;
-        const int answer = timeUp(atRootMove);
-        if (calendarSeconds() == now) return answer;
-    }
-}
-
 TEST(TimeUp, DecisionTable) {
     struct Case {
         const char* what;
@@ -97,7 +87,7 @@ TEST(TimeUp, DecisionTable) {
         int expected;
         int ponder = 0, depth = 5, fixed = 0, absolute = 60;
     };
-    // timeLimit 10 throughout.
+    // timeLimit 10 throughout; elapsed in whole seconds, and a clock far from running out.
     const Case cases[] = {
         {"pondering never stops", 100, 0, 0, 1, 0, 1, 0, 1},
         {"first iteration never stops", 100, 0, 0, 1, 0, 1, 0, 0, 1},
@@ -134,8 +124,94 @@ TEST(TimeUp, DecisionTable) {
         searchState.previousIterationScore = c.previous;
         searchState.firstMoveAlone = c.alone;
         searchState.failLow = c.failed;
-        EXPECT_EQ(timeUpAfter(c.elapsed, c.atRoot), c.expected);
+        moveTimer.clockDeadline = INT64_MAX;
+        EXPECT_EQ(timeUpAt(1000LL * c.elapsed, c.atRoot), c.expected);
     }
+    searchState.pondering = 0;
+}
+
+// The limits are whole seconds, the clock milliseconds: past L seconds is past L * 1000 ms.
+TEST(TimeUp, MillisecondBoundaries) {
+    struct Case {
+        const char* what;
+        int64_t elapsed;
+        int score, alone, failed, atRoot, expected;
+        int fixed = 0;
+    };
+    // timeLimit 10, absoluteTimeLimit 40, previous score 20.
+    const Case cases[] = {
+        {"a millisecond before the limit", 9999, 20, 1, 0, 0, 0},
+        {"at the limit", 10000, 20, 1, 0, 0, 1},
+        {"fixed time, a millisecond before", 9999, 20, 0, 0, 1, 0, 1},
+        {"fixed time, at the limit", 10000, 20, 0, 0, 0, 1, 1},
+        {"stable, at twice the limit", 20000, 20, 0, 0, 0, 0},
+        {"stable, a millisecond past twice the limit", 20001, 20, 0, 0, 0, 1},
+        {"dropping, a millisecond before twice the limit", 19999, -10, 0, 0, 1, 0},
+        {"fail-low, below the absolute limit", 39999, 20, 1, 1, 0, 0},
+        {"fail-low, at the absolute limit", 40000, 20, 1, 1, 0, 0},
+        {"fail-low, a millisecond past the absolute limit", 40001, 20, 1, 1, 0, 1},
+    };
+    resetEngineState();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        moveTimer.timeLimit = 10;
+        moveTimer.absoluteTimeLimit = 40;
+        moveTimer.clockDeadline = INT64_MAX;
+        gameClock.fixedTimeMode = c.fixed;
+        searchState.pondering = 0;
+        searchState.iterationDepth = 5;
+        searchState.rootScore = c.score;
+        searchState.previousIterationScore = 20;
+        searchState.firstMoveAlone = c.alone;
+        searchState.failLow = c.failed;
+        EXPECT_EQ(timeUpAt(c.elapsed, c.atRoot), c.expected);
+    }
+}
+
+// What is left on the clock bounds the search: a safety margin is kept back, and with less
+// than a second left a move gets a tenth of it.
+TEST(TimeUp, ClockDeadline) {
+    struct Case {
+        const char* what;
+        int hundredths;
+        int fixed;
+        int64_t deadline;
+        int pollInterval;
+    };
+    const Case cases[] = {
+        {"five minutes", 30000, 0, 299850, 50000},
+        {"a minute and a hundredth", 6001, 0, 59860, 1000},
+        {"one second", 100, 0, 850, 1000},
+        {"just under a second", 99, 0, 99, 1000},
+        {"0.3 seconds", 30, 0, 30, 1000},
+        {"less than the margin", 5, 0, 0, 1000},
+        {"nothing", 0, 0, 0, 1000},
+        {"a negative clock", -50, 0, 0, 1000},
+        {"fixed time per move has no clock to run out", 5, 1, INT64_MAX, 50000},
+    };
+    resetEngineState();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        setClockHundredths(c.hundredths);
+        gameClock.fixedTimeMode = c.fixed;
+        markSearchStart();
+        EXPECT_EQ(moveTimer.clockDeadline, c.deadline);
+        EXPECT_EQ(clockPollInterval(), c.pollInterval);
+    }
+
+    // The deadline stops the first iteration too, but never pondering.
+    moveTimer.timeLimit = 10;
+    moveTimer.absoluteTimeLimit = 40;
+    moveTimer.clockDeadline = 850;
+    gameClock.fixedTimeMode = 0;
+    searchState.iterationDepth = 1;
+    searchState.pondering = 0;
+    EXPECT_EQ(timeUpAt(849, 1), 0);
+    EXPECT_EQ(timeUpAt(850, 0), 1);
+    searchState.iterationDepth = 6;
+    EXPECT_EQ(timeUpAt(850, 0), 1);
+    searchState.pondering = 1;
+    EXPECT_EQ(timeUpAt(100000, 1), 0);
     searchState.pondering = 0;
 }
 
@@ -146,6 +222,8 @@ TEST(ChargeMoveTime, PeriodsAndIncrements) {
         int seconds;
         int movesToGo, remainingTime, movesPerControl, baseTime, levelMoves;
     };
+    // The millisecond clock follows with the real time of the move: 1234 ms more than the
+    // whole seconds charged.
     const Case cases[] = {
         {"inside a period", {0, 40, 291, 40, 291, 40, 5, 100, 0, 0, 0, 15, 0}, 10, 4, 90, 40, 291, 40},
         // Last move of the period: the next period's moves and time are added.
@@ -158,9 +236,10 @@ TEST(ChargeMoveTime, PeriodsAndIncrements) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         applySettings(c.before);
-        chargeMoveTime(c.seconds);
+        chargeMoveTime(c.seconds, 1000LL * c.seconds + 1234);
         EXPECT_EQ(gameClock.movesToGo, c.movesToGo);
         EXPECT_EQ(gameClock.remainingTime, c.remainingTime);
+        EXPECT_EQ(gameClock.remainingMilliseconds, 1000LL * c.remainingTime - 1234);
         EXPECT_EQ(gameClock.movesPerControl, c.movesPerControl);
         EXPECT_EQ(gameClock.baseTime, c.baseTime);
         EXPECT_EQ(gameClock.levelMoves, c.levelMoves);
@@ -170,10 +249,13 @@ TEST(ChargeMoveTime, PeriodsAndIncrements) {
 TEST(MarkSearchStart, ElapsedCountsFromTheMark) {
     markSearchStart();
     EXPECT_LE(elapsedSeconds(), 1);
-    moveTimer.searchStartTime -= 7;
-    const int elapsed = elapsedSeconds();
-    EXPECT_GE(elapsed, 7);
-    EXPECT_LE(elapsed, 8);
+    moveTimer.searchStartTick -= 7999;
+    const int64_t elapsed = elapsedMilliseconds();
+    EXPECT_GE(elapsed, 7999);
+    EXPECT_LE(elapsed, 8999);
+    // Whole seconds are truncated milliseconds, not turns of the calendar second.
+    moveTimer.searchStartTick = tickMilliseconds() - 1999;
+    EXPECT_EQ(elapsedSeconds(), 1);
 }
 
 const char* const Menu =

@@ -11,7 +11,8 @@ done
 mkdir -p "$OUT/home" "$OUT/work"; OUT=$(cd "$OUT" && pwd)
 rm -f "$OUT/games.pgn" "$OUT/debug.txt"
 ponderFlag=-xponder; [ "$PONDER" = on ] && ponderFlag=-ponder
-# 40 moves in 1 minute: whole minutes suit the engine's whole-second clock.
+# 40 moves in 1 minute unless the options say otherwise (-inc 0: sudden death, -inc 1: one
+# second per move added; xboard takes the last of a repeated option).
 # HOME is private: xboard would otherwise reload options saved by earlier runs.
 HOME="$OUT/home" timeout $((GAMES * 420 + 60)) xvfb-run -a /usr/games/xboard \
   -saveSettingsOnExit false -noGUI -popupExitMessage false -autoCallFlag true "$ponderFlag" \

@@ -1,0 +1,52 @@
+// The whole engine on a fuzzed standard input: protocol and console words, numbers, moves,
+// "edit" dialogues and "setboard" lines, read the way an interface or a console user would
+// send them. Each input is one run of the engine from its start-up; "quit" and the end of the
+// input come back here. Searches stop after a thousand nodes in this build.
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <csetjmp>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+
+#include "driver/startup.h"
+#include "platform/command_tokens.h"
+#include "platform/input.h"
+
+namespace {
+
+char folder[] = "/tmp/torvik-command-fuzz-XXXXXX";
+int startFolder = -1;
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    // Files the commands write (book builder outputs and the like) land in a folder of our
+    // own; the engine runs there, the fuzzer's corpus paths stay relative to where it started.
+    startFolder = open(".", O_RDONLY | O_DIRECTORY);
+    if (startFolder < 0 || !mkdtemp(folder)) std::abort();
+    // The engine's answers are not what is checked; the sanitizers' reports go to stderr.
+    if (!std::freopen("/dev/null", "w", stdout)) std::abort();
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    if (chdir(folder) != 0) std::abort();
+    FILE* f = std::fopen("input", "wb");
+    if (!f) std::abort();
+    std::fwrite(data, 1, size, f);
+    std::fclose(f);
+    const int fd = open("input", O_RDONLY);
+    if (fd < 0) std::abort();
+    dup2(fd, 0);
+    close(fd);
+    resetInputReader();
+
+    static char program[] = "torvik", mode[] = "xboard";
+    static char* argv[] = {program, mode, nullptr};
+    if (setjmp(processEndPoint) == 0) engineMain(2, argv);
+    std::fflush(stdout);
+    if (fchdir(startFolder) != 0) std::abort();
+    return 0;
+}
