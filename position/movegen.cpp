@@ -4,6 +4,7 @@
 #include "position/movegen.h"
 
 #include "position/attacks.h"
+#include "position/makemove.h"
 #include "position/tables.h"
 
 Move moveStack[MoveStackSize];
@@ -208,4 +209,17 @@ void generateMoves(int side, int ply) {
         out = quiets<Black>(ply, out);
     }
     moveListStart[ply + 1] = out;
+}
+
+int generateLegalMoves(int side, int ply) {
+    generateMoves(side, ply);
+    Move* list = moveListStart[ply];
+    int legal = 0;
+    for (Move* m = list; m < moveListStart[ply + 1]; ++m) {
+        makeMove(side, ply, *m);
+        if (!isAttacked(kingSquareOf(side), side ^ 1)) list[legal++] = *m;
+        unmakeMove(side, ply, *m);
+    }
+    moveListStart[ply + 1] = list + legal;
+    return legal;
 }

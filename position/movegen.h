@@ -11,3 +11,6 @@ extern Move* moveListStart[MaxPly + 1];
 Move* generateCaptures(int ply, int side, Move* out);
 Move* generateQuiets(int ply, int side, Move* out);
 void generateMoves(int side, int ply);
+// The generated list of ply with every move that leaves side's king attacked taken out, in
+// the same order; returns how many remain.
+int generateLegalMoves(int side, int ply);

@@ -31,22 +31,10 @@ int searchedPhase = -1;
 // Legal root moves, each valued by what the quiescence search and the exchanges say of it.
 void buildRootList() {
     moveListStart[0] = moveStack;
-    generateMoves(rootSide, 0);
-    Move* list = moveListStart[0];
-    const int generated = int(moveListStart[1] - list);
-    int count = 0;
-    for (int i = 0; i < generated && count < MaxRootMoves; ++i) {
-        const Move m = list[i];
-        makeMove(rootSide, 0, m);
-        const bool legal = !isAttacked(kingSquareOf(rootSide), rootSide ^ 1);
-        unmakeMove(rootSide, 0, m);
-        if (!legal) continue;
-        list[count] = m;
-        rootMoves[count].move = m;
-        ++count;
-    }
+    const int count = generateLegalMoves(rootSide, 0);  // never more than MaxRootMoves
+    const Move* list = moveListStart[0];
+    for (int i = 0; i < count; ++i) rootMoves[i].move = list[i];
     rootMoveCount = count;
-    moveListStart[1] = list + count;
 
     const int opponent = rootSide ^ 1;
     for (int i = 0; i < count; ++i) {

@@ -38,15 +38,7 @@ int setUp(const char* const* moves, int count) {
     loadGameIntoPosition(game);
     const int side = game.sideToMove;
     moveListStart[0] = moveStack;
-    generateMoves(side, 0);
-    Move* list = moveListStart[0];
-    int legal = 0;
-    for (Move* m = list; m < moveListStart[1]; ++m) {
-        makeMove(side, 0, *m);
-        if (!isAttacked(kingSquareOf(side), side ^ 1)) list[legal++] = *m;
-        unmakeMove(side, 0, *m);
-    }
-    moveListStart[1] = list + legal;
+    generateLegalMoves(side, 0);
     return side;
 }
 

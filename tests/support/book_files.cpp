@@ -71,16 +71,7 @@ int setUpBookProbe(const std::string& moves) {
     bookKeyAfter(moves);
     const int side = game.sideToMove;
     moveListStart[0] = moveStack;
-    generateMoves(side, 0);
-    Move* list = moveListStart[0];
-    int count = 0;
-    for (Move* m = list; m < moveListStart[1]; ++m) {
-        makeMove(side, 0, *m);
-        const bool legal = !isAttacked(kingSquareOf(side), side ^ 1);
-        unmakeMove(side, 0, *m);
-        if (legal) list[count++] = *m;
-    }
-    moveListStart[1] = list + count;
+    generateLegalMoves(side, 0);
     return side;
 }
 
