@@ -30,6 +30,7 @@ std::string directory() {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static const bool ready = [] {
         initTablebaseIndexing();
+        releaseTablebases();  // builds the empty material tree, as start-up does
         setTablebaseCache(4 * 8260);
         return true;
     }();
