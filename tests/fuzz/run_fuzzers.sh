@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds the libFuzzer harnesses with clang (AddressSanitizer and UndefinedBehaviorSanitizer on)
-# and runs each over its corpus for SECONDS (default 5), adding what it finds to the corpus
-# only when KEEP=1.
+# and runs each over its corpus for SECONDS (default 5; 0 runs every corpus input once and
+# nothing new), adding what it finds to the corpus only when KEEP=1.
 #   tests/fuzz/run_fuzzers.sh [SECONDS] [HARNESS ...]
 set -euo pipefail
 cd "$(dirname "$0")/../.."
@@ -25,7 +25,10 @@ for h in "${harnesses[@]}"; do
   # The status is the fuzzer's own: under pipefail a "| grep || true" would hide a crash.
   status=0
   log=$(mktemp)
-  "$build/tests/fuzz/$h" "${dirs[@]}" -max_total_time="$seconds" -rss_limit_mb=4096 \
+  # 0 seconds: every input of the corpus once and no new ones, so the run is repeatable.
+  limit=(-max_total_time="$seconds")
+  [ "$seconds" = 0 ] && limit=(-runs=0)
+  "$build/tests/fuzz/$h" "${dirs[@]}" "${limit[@]}" -rss_limit_mb=4096 \
     -artifact_prefix="$scratch/" >"$log" 2>&1 || status=$?
   grep -E '^(#[0-9]+ *DONE|Done|INFO: seed|==[0-9]+==ERROR)|SUMMARY' "$log" || true
   if [ "$status" -ne 0 ]; then
