@@ -484,20 +484,35 @@ TEST(Encyclopedia, ClassificationTableFromTheRealEcoFile) {
     fs::remove_all(folder);
 }
 
-// Tokens of a text as the builder sees them.
-std::vector<std::string> tokens(const std::string& text) {
+// One reading of a text by the tokenizer: its tokens, what it printed, the game headers seen
+// and the bytes it counted.
+struct TokenRun {
+    std::vector<std::string> words;
+    std::string output;
+    int eventLines = 0;
+    int64_t bytes = 0;
+};
+
+TokenRun readTokens(const std::string& text) {
     std::FILE* f = fmemopen(const_cast<char*>(text.data()), text.size(), "rb");
     auto t = std::make_unique<PgnTokenizer>();
     startPgnTokenizer(*t, f);
-    std::vector<std::string> out;
+    TokenRun run;
     char token[PgnTokenSize];
-    int64_t bytes = 0;
     quietStandardInput();
     StdoutCapture capture;
-    while (nextPgnToken(token, *t, bytes)) out.push_back(token);
+    while (nextPgnToken(token, *t, run.bytes)) run.words.push_back(token);
     std::fclose(f);
-    EXPECT_EQ(bytes, int64_t(text.size()));
-    return out;
+    run.output = capture.text();
+    run.eventLines = t->eventLines;
+    return run;
+}
+
+// Tokens of a text as the builder sees them.
+std::vector<std::string> tokens(const std::string& text) {
+    TokenRun run = readTokens(text);
+    EXPECT_EQ(run.bytes, int64_t(text.size()));
+    return run.words;
 }
 
 TEST(PgnTokenizer, ReadsTheFormsFoundInRealFiles) {
@@ -532,22 +547,10 @@ TEST(PgnTokenizer, ReadsTheFormsFoundInRealFiles) {
 }
 
 TEST(PgnTokenizer, AGameHeaderClosesACommentLeftOpen) {
-    std::FILE* f = std::tmpfile();
-    std::fputs("1. e4 { never closed\n[Event \"Next\"]\n1. d4 *\n", f);
-    std::rewind(f);
-    auto t = std::make_unique<PgnTokenizer>();
-    startPgnTokenizer(*t, f);
-    std::vector<std::string> words;
-    char token[PgnTokenSize];
-    int64_t bytes = 0;
-    quietStandardInput();
-    StdoutCapture capture;
-    while (nextPgnToken(token, *t, bytes)) words.push_back(token);
-    std::fclose(f);
-    EXPECT_NE(capture.text().find("\nProblème de balise/commentaire\n2 : [Event \"Next\"]\n"),
-              std::string::npos);
-    EXPECT_EQ(words, (std::vector<std::string>{"1.", "e4", "[Event \"Next\"]", "1.", "d4", "*"}));
-    EXPECT_EQ(t->eventLines, 1);
+    const TokenRun run = readTokens("1. e4 { never closed\n[Event \"Next\"]\n1. d4 *\n");
+    EXPECT_NE(run.output.find("\nProblème de balise/commentaire\n2 : [Event \"Next\"]\n"), std::string::npos);
+    EXPECT_EQ(run.words, (std::vector<std::string>{"1.", "e4", "[Event \"Next\"]", "1.", "d4", "*"}));
+    EXPECT_EQ(run.eventLines, 1);
 }
 
 TEST(PgnTokenizer, LongLinesAndWordsNeverSplitAMoveNorOverrun) {
