@@ -330,6 +330,34 @@ int evaluateKing(int s, int colour, int ply) {
     return 0;
 }
 
+template <int Colour>
+int pieceTermsOf(int ply, int* byType) {
+    const bool white = Colour == White;
+    int total = 0, v = 0;
+    for (Bitboard bb = white ? pos.whiteKnights : pos.blackKnights; bb; bb &= clearMask[firstSquare(bb)])
+        v += evaluateKnight(firstSquare(bb), Colour);
+    if (byType) byType[Knight] = v;
+    total += v, v = 0;
+    for (Bitboard bb = white ? pos.whiteBishops : pos.blackBishops; bb; bb &= clearMask[firstSquare(bb)])
+        v += evaluateBishop(firstSquare(bb), Colour);
+    if (byType) byType[Bishop] = v;
+    total += v, v = 0;
+    for (Bitboard bb = white ? pos.whiteRooks : pos.blackRooks; bb; bb &= clearMask[firstSquare(bb)])
+        v += evaluateRook(firstSquare(bb), Colour);
+    if (byType) byType[Rook] = v;
+    total += v, v = 0;
+    for (Bitboard bb = white ? pos.whiteQueens : pos.blackQueens; bb; bb &= clearMask[firstSquare(bb)])
+        v += evaluateQueen(firstSquare(bb), Colour);
+    if (byType) byType[Queen] = v;
+    total += v;
+    v = evaluateKing(kingSquareOf(Colour), Colour, ply);
+    if (byType) byType[King] = v;
+    return total + v;
+}
+
+template int pieceTermsOf<White>(int, int*);
+template int pieceTermsOf<Black>(int, int*);
+
 int bishopPairTerm(int perPawn) {
     int v = 0;
     for (int colour = White; colour <= Black; ++colour) {

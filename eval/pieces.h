@@ -18,6 +18,11 @@ int evaluateBishop(int square, int colour);
 int evaluateRook(int square, int colour);
 int evaluateQueen(int square, int colour);
 int evaluateKing(int square, int colour, int ply);
+// The piece terms of one colour, knights, bishops, rooks, queens, then the king, summed; with
+// byType, each type's sum as well, by piece type. In the same file as the terms, so that the
+// walk takes them inline for its colour.
+template <int Colour>
+int pieceTermsOf(int ply, int* byType);
 
 // White's view.
 int centreAndCastling(int ply);
