@@ -7,7 +7,7 @@ int evaluateKnightEndgame(int s, int colour) {
     const int k = kingSquareOf(enemy);
     const Bitboard enemyPawns = enemy == White ? pos.whitePawns : pos.blackPawns;
     const FileSet enemyWeak = enemy == White ? pawnInfo.whiteWeakFiles : pawnInfo.blackWeakFiles;
-    int v = pieceSquareTable[colour][Knight][s] + KnightTropism[chebyshevDistance(s, k)];
+    int v = pieceSquareTable[colour][Knight][s] + kingNearness.knight[k][s];
     if (knightAttacks[s] & enemyPawns & filesMask[enemyWeak]) v += 10;
     return v + blockadeBonus(s, colour);
 }
@@ -15,7 +15,7 @@ int evaluateKnightEndgame(int s, int colour) {
 int evaluateBishopEndgame(int s, int colour) {
     const int k = kingSquareOf(colour ^ 1);
     int v = pieceSquareTable[colour][Bishop][s];
-    v += 2 * (4 - diagonalDistance(s, k)) + BishopTropism[chebyshevDistance(s, k)];
+    v += kingNearness.bishop[k][s];
     return v + blockadeBonus(s, colour);
 }
 

@@ -31,32 +31,6 @@ inline int passerScale(int weight) { return PasserScale[weight < 0 ? 0 : weight 
 
 inline int absolute(int x) { return x < 0 ? -x : x; }
 
-// Walks one colour's pieces in the fixed order knights, bishops, rooks, queens, king.
-template <bool Traced>
-int piecesOf(int colour, int ply, EvalTrace* trace) {
-    const bool white = colour == White;
-    int total = 0, v = 0;
-    for (Bitboard bb = white ? pos.whiteKnights : pos.blackKnights; bb; bb &= clearMask[firstSquare(bb)])
-        v += evaluateKnight(firstSquare(bb), colour);
-    if constexpr (Traced) trace->pieces[colour][Knight] = v;
-    total += v, v = 0;
-    for (Bitboard bb = white ? pos.whiteBishops : pos.blackBishops; bb; bb &= clearMask[firstSquare(bb)])
-        v += evaluateBishop(firstSquare(bb), colour);
-    if constexpr (Traced) trace->pieces[colour][Bishop] = v;
-    total += v, v = 0;
-    for (Bitboard bb = white ? pos.whiteRooks : pos.blackRooks; bb; bb &= clearMask[firstSquare(bb)])
-        v += evaluateRook(firstSquare(bb), colour);
-    if constexpr (Traced) trace->pieces[colour][Rook] = v;
-    total += v, v = 0;
-    for (Bitboard bb = white ? pos.whiteQueens : pos.blackQueens; bb; bb &= clearMask[firstSquare(bb)])
-        v += evaluateQueen(firstSquare(bb), colour);
-    if constexpr (Traced) trace->pieces[colour][Queen] = v;
-    total += v;
-    v = evaluateKing(kingSquareOf(colour), colour, ply);
-    if constexpr (Traced) trace->pieces[colour][King] = v;
-    return total + v;
-}
-
 // The score for the side to move, from White's score; the first lazy margin follows the
 // largest positional part seen.
 template <bool Traced>
@@ -201,8 +175,8 @@ int evaluateWith(int side, int alpha, int beta, int ply, EvalTrace* trace) {
     }
 
     // 13. Pieces, then the bishops as a pair.
-    positional += piecesOf<Traced>(White, ply, trace);
-    positional -= piecesOf<Traced>(Black, ply, trace);
+    positional += pieceTermsOf<White>(ply, Traced ? trace->pieces[White] : nullptr);
+    positional -= pieceTermsOf<Black>(ply, Traced ? trace->pieces[Black] : nullptr);
     {
         const int pair = bishopPairTerm(2);
         positional += pair;

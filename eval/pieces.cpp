@@ -8,6 +8,28 @@ const int KnightTropism[8] = {15, 14, 10, 4, -1, -7, -9, -10};
 const int BishopTropism[8] = {15, 14, 10, 4, -1, -7, -9, -10};
 const int RookTropism[8] = {25, 24, 20, 14, 9, 3, 1, 0};
 
+namespace {
+
+KingNearness buildKingNearness() {
+    KingNearness t{};
+    for (int k = 0; k < 64; ++k)
+        for (int s = 0; s < 64; ++s) {
+            const int d = chebyshevDistance(s, k);
+            int dr = rankOf(s) - rankOf(k), df = fileOf(s) - fileOf(k);
+            if (dr < 0) dr = -dr;
+            if (df < 0) df = -df;
+            t.knight[k][s] = int8_t(KnightTropism[d]);
+            t.bishop[k][s] = int8_t(2 * (4 - diagonalDistance(s, k)) + BishopTropism[d]);
+            t.rook[k][s] = int8_t(RookTropism[d]);
+            t.queen[k][s] = int8_t(2 * (7 - dr - df));
+        }
+    return t;
+}
+
+}  // namespace
+
+const KingNearness kingNearness = buildKingNearness();
+
 // White's view by king square; Black reads square 63 - s.
 const int KingDangerTable[64] = {
     3, 0, 1, 3, 3, 1, 0, 3,
@@ -226,7 +248,7 @@ int kingZoneTerm() {
 int evaluateKnight(int s, int colour) {
     const int enemy = colour ^ 1;
     const Bitboard enemyPawns = pawnsOf(enemy);
-    int v = pieceSquareTable[colour][Knight][s] + KnightTropism[chebyshevDistance(s, kingSquareOf(enemy))];
+    int v = pieceSquareTable[colour][Knight][s] + kingNearness.knight[kingSquareOf(enemy)][s];
     const int outpost = outpostTable[colour][s];
     const Bitboard span = colour == White ? adjacentFilesAhead[s] : adjacentFilesBehind[s];
     if (outpost && !(enemyPawns & span)) {
@@ -245,8 +267,8 @@ int evaluateBishop(int s, int colour) {
     const int k = kingSquareOf(enemy);
     int mobility = diagA8H1Mobility[s][diagA8H1Byte(s)] + diagA1H8Mobility[s][diagA1H8Byte(s)];
     int v = pieceSquareTable[colour][Bishop][s] + 3 * mobility;
-    v += 2 * (4 - diagonalDistance(s, k)) + BishopTropism[chebyshevDistance(s, k)];
-    const bool sameDiagonal = fileOf(s) - rankOf(s) == fileOf(k) - rankOf(k) || fileOf(s) + rankOf(s) == fileOf(k) + rankOf(k);
+    v += kingNearness.bishop[k][s];
+    const bool sameDiagonal = (bishopRays[s] & squareMask[k]) != 0;
     if (sameDiagonal && !(between[s][k] & pawnsOf(enemy))) v += 3;
     return v + blockadeBonus(s, colour);
 }
@@ -278,7 +300,7 @@ int evaluateRook(int s, int colour) {
             if ((pawnInfo.blackPassedFiles & fileBit(f)) && s > lastSquare(blackOnFile)) v += 12;
         }
     }
-    return v + RookTropism[chebyshevDistance(s, k)];
+    return v + kingNearness.rook[k][s];
 }
 
 int evaluateQueen(int s, int colour) {
@@ -288,10 +310,7 @@ int evaluateQueen(int s, int colour) {
     const int ownDanger = colour == White ? whiteKingDanger : blackKingDanger;
     const int enemyDanger = colour == White ? blackKingDanger : whiteKingDanger;
     if (enemyDanger - ownDanger > 5) v += 10;
-    int dr = rankOf(s) - rankOf(k), df = fileOf(s) - fileOf(k);
-    if (dr < 0) dr = -dr;
-    if (df < 0) df = -df;
-    v += 2 * (7 - dr - df);
+    v += kingNearness.queen[k][s];
     if (evalRoot.gamePhase != PhaseOpening && !(between[s][k] & pawnsOf(colour))) v += 5;
     if (whitePawnCount + blackPawnCount > 4) {
         const int qf = fileOf(s), kf = fileOf(k);
@@ -310,6 +329,34 @@ int evaluateKing(int s, int colour, int ply) {
     }
     return 0;
 }
+
+template <int Colour>
+int pieceTermsOf(int ply, int* byType) {
+    const bool white = Colour == White;
+    int total = 0, v = 0;
+    for (Bitboard bb = white ? pos.whiteKnights : pos.blackKnights; bb; bb &= clearMask[firstSquare(bb)])
+        v += evaluateKnight(firstSquare(bb), Colour);
+    if (byType) byType[Knight] = v;
+    total += v, v = 0;
+    for (Bitboard bb = white ? pos.whiteBishops : pos.blackBishops; bb; bb &= clearMask[firstSquare(bb)])
+        v += evaluateBishop(firstSquare(bb), Colour);
+    if (byType) byType[Bishop] = v;
+    total += v, v = 0;
+    for (Bitboard bb = white ? pos.whiteRooks : pos.blackRooks; bb; bb &= clearMask[firstSquare(bb)])
+        v += evaluateRook(firstSquare(bb), Colour);
+    if (byType) byType[Rook] = v;
+    total += v, v = 0;
+    for (Bitboard bb = white ? pos.whiteQueens : pos.blackQueens; bb; bb &= clearMask[firstSquare(bb)])
+        v += evaluateQueen(firstSquare(bb), Colour);
+    if (byType) byType[Queen] = v;
+    total += v;
+    v = evaluateKing(kingSquareOf(Colour), Colour, ply);
+    if (byType) byType[King] = v;
+    return total + v;
+}
+
+template int pieceTermsOf<White>(int, int*);
+template int pieceTermsOf<Black>(int, int*);
 
 int bishopPairTerm(int perPawn) {
     int v = 0;

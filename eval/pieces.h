@@ -18,6 +18,11 @@ int evaluateBishop(int square, int colour);
 int evaluateRook(int square, int colour);
 int evaluateQueen(int square, int colour);
 int evaluateKing(int square, int colour, int ply);
+// The piece terms of one colour, knights, bishops, rooks, queens, then the king, summed; with
+// byType, each type's sum as well, by piece type. In the same file as the terms, so that the
+// walk takes them inline for its colour.
+template <int Colour>
+int pieceTermsOf(int ply, int* byType);
 
 // White's view.
 int centreAndCastling(int ply);
@@ -56,6 +61,18 @@ inline int diagonalDistance(int a, int b) {
     if (d2 < 0) d2 = -d2;
     return d1 < d2 ? d1 : d2;
 }
+
+// The king-nearness terms of a piece, by the enemy king's square and the piece's, [king][square]:
+// the tropism of knights, bishops and rooks, the bishops' diagonal nearness
+// 2 * (4 - diagonalDistance) and the queens' 2 * (7 - rank and file distance). Read from one
+// line per table for a given king instead of working out the distances for every piece.
+struct KingNearness {
+    int8_t knight[64][64];
+    int8_t bishop[64][64];
+    int8_t rook[64][64];
+    int8_t queen[64][64];
+};
+extern const KingNearness kingNearness;
 
 // A piece standing right in front of an enemy passed pawn.
 inline int blockadeBonus(int s, int colour) {

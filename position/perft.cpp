@@ -30,9 +30,12 @@ void countNode(int depth, int ply) {
     const int8_t& ownKing = C == White ? pos.whiteKingSquare : pos.blackKingSquare;
     Move* const end = moveListStart[ply + 1];
     uint64_t leaves = 0;
+    // Out of check, a move can only expose the king along the line it leaves.
+    const bool inCheck = isAttackedBy<C ^ 1>(ownKing);
+    const Bitboard blockers = lineBlockers<C ^ 1>(ownKing);
     for (Move* m = moveListStart[ply]; m < end; ++m) {
         moveupdate::make<C>(ply, *m);
-        if (!isAttackedBy<C ^ 1>(ownKing)) {
+        if (inCheck ? !isAttackedBy<C ^ 1>(ownKing) : !kingAttackedAfterMove<C>(*m, blockers)) {
             if (ply == 0) {
                 moveToText(stdout, *m);
                 fputs("\n", stdout);

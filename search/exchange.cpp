@@ -5,32 +5,24 @@
 
 namespace {
 
-// Ray index of each step returned by the direction table.
-int rayOfStep(int step) {
-    switch (step) {
-        case 8: return RayN;
-        case -8: return RayS;
-        case 1: return RayE;
-        case -1: return RayW;
-        case 9: return RayNE;
-        case 7: return RayNW;
-        case -7: return RaySE;
-        default: return RaySW;
-    }
-}
+// Ray index of each step returned by the direction table (-9, -8, -7, -1, 1, 7, 8, 9), by
+// step + 9; the first four rays are the straight ones.
+constexpr int8_t RayOfStep[19] = {RaySW, RayS, RaySE, 0, 0, 0, 0,     0,    RayW, 0,
+                                  RayE,  0,    0,     0, 0, 0, RayNW, RayN, RayNE};
+static_assert(RayN < 4 && RayS < 4 && RayE < 4 && RayW < 4 && RayNE >= 4 && RayNW >= 4 && RaySE >= 4 &&
+              RaySW >= 4);
 
 // The slider hidden behind the piece on square, seen from target: the first piece on the ray
 // beyond square, if it moves along that kind of line.
 Bitboard sliderBehind(int target, int square) {
-    int step = direction[target][square];
+    const int step = direction[target][square];
     if (step == 0) return 0;
-    Bitboard ray = rays[rayOfStep(step)][square];
-    Bitboard blockers = ray & (pos.whitePieces | pos.blackPieces);
+    const int ray = RayOfStep[step + 9];
+    const Bitboard blockers = rays[ray][square] & (pos.whitePieces | pos.blackPieces);
     if (!blockers) return 0;
     // Nearest blocker: rays toward higher squares meet the lowest one first.
-    int s = step > 0 ? firstSquare(blockers) : lastSquare(blockers);
-    Bitboard sliders = (step == 1 || step == -1 || step == 8 || step == -8) ? pos.rooksQueens : pos.bishopsQueens;
-    return squareMask[s] & sliders;
+    const int s = step > 0 ? firstSquare(blockers) : lastSquare(blockers);
+    return squareMask[s] & (ray < 4 ? pos.rooksQueens : pos.bishopsQueens);
 }
 
 }  // namespace
