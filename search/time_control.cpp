@@ -165,7 +165,7 @@ void restartClock() {
 void chargeMoveTime(int seconds, int64_t milliseconds) {
     gameClock.movesToGo -= 1;
     gameClock.remainingTime = saturateToInt((long long)gameClock.remainingTime - seconds);
-    gameClock.remainingMilliseconds -= milliseconds;
+    gameClock.remainingMilliseconds -= milliseconds + MoveLatencyAllowance;
     if (gameClock.movesToGo == 0) {
         gameClock.movesPerControl = saturateToInt((long long)gameClock.movesPerControl + gameClock.controlMoves);
         gameClock.levelMoves = gameClock.controlMoves;

@@ -27,6 +27,11 @@ struct GameClock {
 
 extern GameClock gameClock;  // written by the driver; the search charges moves to it
 
+// What each move costs on the interface's clock beyond our own search time: the pipes and the
+// wake-up of both processes. The interface stops sending "time" once "otim" is refused, so
+// without this the millisecond clock would drift behind the interface's over a long game.
+constexpr int64_t MoveLatencyAllowance = 20;
+
 // The time of the move being searched. Written by the search (allocateTime, the start mark).
 struct MoveTimer {
     uint64_t searchStartTick;  // millisecond tick at which the current search started

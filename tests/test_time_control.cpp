@@ -222,8 +222,8 @@ TEST(ChargeMoveTime, PeriodsAndIncrements) {
         int seconds;
         int movesToGo, remainingTime, movesPerControl, baseTime, levelMoves;
     };
-    // The millisecond clock follows with the real time of the move: 1234 ms more than the
-    // whole seconds charged.
+    // The millisecond clock follows with the real time of the move, 1234 ms more than the
+    // whole seconds charged, and the interface's share of each move.
     const Case cases[] = {
         {"inside a period", {0, 40, 291, 40, 291, 40, 5, 100, 0, 0, 0, 15, 0}, 10, 4, 90, 40, 291, 40},
         // Last move of the period: the next period's moves and time are added.
@@ -239,7 +239,7 @@ TEST(ChargeMoveTime, PeriodsAndIncrements) {
         chargeMoveTime(c.seconds, 1000LL * c.seconds + 1234);
         EXPECT_EQ(gameClock.movesToGo, c.movesToGo);
         EXPECT_EQ(gameClock.remainingTime, c.remainingTime);
-        EXPECT_EQ(gameClock.remainingMilliseconds, 1000LL * c.remainingTime - 1234);
+        EXPECT_EQ(gameClock.remainingMilliseconds, 1000LL * c.remainingTime - 1234 - MoveLatencyAllowance);
         EXPECT_EQ(gameClock.movesPerControl, c.movesPerControl);
         EXPECT_EQ(gameClock.baseTime, c.baseTime);
         EXPECT_EQ(gameClock.levelMoves, c.levelMoves);
