@@ -11,6 +11,13 @@ void makeMove(int side, int ply, Move m) {
     else moveupdate::make<Black>(ply, m);
 }
 
+void keepPositionForMoves(int ply) { moveupdate::keep(ply); }
+
+void makeMoveFromKept(int side, int ply, Move m) {
+    if (side == White) moveupdate::makeKept<White>(ply, m);
+    else moveupdate::makeKept<Black>(ply, m);
+}
+
 void unmakeMove(int side, int ply, Move m) {
     if (side == White) moveupdate::unmake<White>(ply, m);
     else moveupdate::unmake<Black>(ply, m);

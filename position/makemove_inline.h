@@ -2,7 +2,7 @@
 // search) pay neither a call nor a colour test. makeMove updates every derived field by XOR
 // from the move word, the piece type indexing tables instead of choosing a branch, so the
 // common move runs straight through and only captures, promotions, castling and en passant
-// branch. unmakeMove puts back the copy of the Position taken by makeMove (a few wide moves,
+// branch. unmakeMove puts back the copy of the Position kept before the move (a few wide moves,
 // cheaper than reversing the XORs; the copy holds hashKey and pawnKey, so the separate
 // saved-key slots are not needed) and reverses the counters outside it from the move word.
 #pragma once
@@ -147,16 +147,21 @@ inline void moveCastlingRook(int from, int to) {
 // Only castling moves a king two files.
 inline bool isCastling(int from, int to) { return to - from == 2 || from - to == 2; }
 
-// Forced inline: the compiler finds it too long to inline by itself, yet the callers that
-// matter run it in their innermost loop.
+// Keeps the Position of the node at ply for unmake to put back. Every move of a node starts
+// from the same Position and unmake restores it exactly, so a loop over the node's moves keeps
+// it once and makes each move with makeKept.
+inline void keep(int ply) { copyPosition(positionBeforeMove[ply].p, pos); }
+
+// A move from the Position kept for ply, which must still be the current one. Forced inline:
+// the compiler finds it too long to inline by itself, yet the callers that matter run it in
+// their innermost loop.
 template <int C>
-[[gnu::always_inline]] inline void make(int ply, Move m) {
+[[gnu::always_inline]] inline void makeKept(int ply, Move m) {
     using O = Own<C>;
     using E = Own<C ^ 1>;
     const int from = moveFrom(m), to = moveTo(m), piece = movePiece(m);
     const int captured = moveCaptured(m), promotion = movePromotion(m);
 
-    copyPosition(positionBeforeMove[ply].p, pos);
     // The next ply's state is built in a register and stored once at the end.
     PlyState next = plyState[ply];
 
@@ -223,6 +228,12 @@ template <int C>
     ++historyPly;
     // The key list has MaxGamePlies slots; a search past them keeps its keys to itself.
     if (unsigned(historyPly) < unsigned(MaxGamePlies)) game.keys[historyPly] = pos.hashKey;
+}
+
+template <int C>
+[[gnu::always_inline]] inline void make(int ply, Move m) {
+    keep(ply);
+    makeKept<C>(ply, m);
 }
 
 template <int C>

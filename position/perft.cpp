@@ -33,8 +33,9 @@ void countNode(int depth, int ply) {
     // Out of check, a move can only expose the king along the line it leaves.
     const bool inCheck = isAttackedBy<C ^ 1>(ownKing);
     const Bitboard blockers = lineBlockers<C ^ 1>(ownKing);
+    moveupdate::keep(ply);
     for (Move* m = moveListStart[ply]; m < end; ++m) {
-        moveupdate::make<C>(ply, *m);
+        moveupdate::makeKept<C>(ply, *m);
         if (inCheck ? !isAttackedBy<C ^ 1>(ownKing) : !kingAttackedAfterMove<C>(*m, blockers)) {
             if (ply == 0) {
                 moveToText(stdout, *m);

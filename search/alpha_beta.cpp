@@ -151,6 +151,7 @@ int alphaBeta(int side, int depth, int ply, int alpha, int beta, int inCheck) {
     Move bestMove = 0;
     int cutOff = 0;
     const int kingOfMover = side;  // colour whose king must not stand attacked after the move
+    keepPositionForMoves(ply);
 
     for (;;) {
         Move move = inCheck ? selectEvasion(side, ply, index) : selectMove(side, ply, index);
@@ -179,7 +180,9 @@ int alphaBeta(int side, int depth, int ply, int alpha, int beta, int inCheck) {
         const int victim = pos.board[target];
         node.captureWeight = CaptureWeight[victim < 0 ? -victim : victim];
         node.promotion = movePromotion(move);
-        makeMove(side, ply, move);
+        makeMoveFromKept(side, ply, move);
+        // Only a child that may be a full node probes the table.
+        if (depth + MaxExtension >= OnePly) prefetchTable(side ^ 1);
 
         if (!inCheck && isAttacked(kingSquareOf(kingOfMover), side ^ 1)) {
             unmakeMove(side, ply, move);

@@ -37,8 +37,9 @@ int quiescence(int side, int ply, int alpha, int beta, int inCheck) {
     for (int index = 0;;) {
         Move move = selection_coup_quiescence(side, ply, threshold, index);
         if (move == 0) return best;
-        ++index;
-        makeMove(side, ply, move);
+        // Many nodes here try no capture at all: the Position is kept at the first.
+        if (index++ == 0) keepPositionForMoves(ply);
+        makeMoveFromKept(side, ply, move);
         if (isAttacked(kingSquareOf(side), enemy)) {
             unmakeMove(side, ply, move);
             continue;

@@ -1,10 +1,10 @@
 #include "search/transposition.h"
 
-#include <cstdlib>
 #include <initializer_list>
 #include <new>
 
 #include "eval/pawn_hash.h"
+#include "platform/large_memory.h"
 #include "position/board.h"
 #include "position/scores.h"
 #include "search/margins.h"
@@ -12,8 +12,17 @@
 
 namespace {
 
-TranspositionEntry* depthTable = nullptr;
-TranspositionEntry* secondTable = nullptr;
+// The two tables interleaved: slot i of the depth-preferred table and slot i of the second
+// table side by side, so that a probe that misses the first finds the second in the same or
+// the next cache line instead of waiting for a line of its own.
+struct SlotPair {
+    TranspositionEntry depth;
+    TranspositionEntry second;
+};
+static_assert(sizeof(SlotPair) == 48, "the pair takes what the two tables took");
+
+SlotPair* slots = nullptr;
+size_t slotBytes = 0;
 uint32_t indexMask = 0;
 uint16_t currentAge = 0;
 
@@ -41,43 +50,43 @@ bool allocateTranspositionTable(int sizeLog2) {
     // Index is 32 bits of the key: more than 2^32 entries could never be addressed.
     if (sizeLog2 < 0 || sizeLog2 > 32) return false;
     size_t entries = size_t(1) << sizeLog2;
-    depthTable = static_cast<TranspositionEntry*>(std::calloc(entries, sizeof(TranspositionEntry)));
-    secondTable = static_cast<TranspositionEntry*>(std::calloc(entries, sizeof(TranspositionEntry)));
-    if (!depthTable || !secondTable || !allocatePawnHashTable()) {
+    slotBytes = entries * sizeof(SlotPair);
+    slots = static_cast<SlotPair*>(allocateLargeBlock(slotBytes));
+    if (!slots || !allocatePawnHashTable()) {
         releaseTranspositionTable();
         return false;
     }
     indexMask = uint32_t(entries - 1);
-    // calloc already gave cleared slots; clearing again would touch every page up front.
+    // The block comes cleared; clearing again would touch every page up front.
     return true;
 }
 
 void releaseTranspositionTable() {
-    std::free(depthTable);
-    std::free(secondTable);
-    depthTable = secondTable = nullptr;
+    releaseLargeBlock(slots, slotBytes);
+    slots = nullptr;
+    slotBytes = 0;
     indexMask = 0;
     releasePawnHashTable();
 }
 
 void clearTranspositionTable() {
-    if (!depthTable) return;
+    if (!slots) return;
     for (uint64_t i = 0; i <= indexMask; ++i) {
-        for (TranspositionEntry* t : {depthTable, secondTable}) {
-            t[i].keyLow = t[i].keyHigh = 0;
-            t[i].flags = t[i].depth = 0;
+        for (TranspositionEntry* t : {&slots[i].depth, &slots[i].second}) {
+            t->keyLow = t->keyHigh = 0;
+            t->flags = t->depth = 0;
         }
     }
 }
 
 int probeTable(int side, int& score, int beta, Move& move, int depth, int ply, int& mateThreat) {
-    if (!depthTable) return ProbeMiss;
+    if (!slots) return ProbeMiss;
     const uint32_t keyLow = uint32_t(pos.hashKey);
     const uint32_t keyHigh = uint32_t(pos.hashKey >> 32);
     const uint32_t i = slotIndex(side, keyLow);
-    const TranspositionEntry* e = &depthTable[i];
+    const TranspositionEntry* e = &slots[i].depth;
     if (!holds(*e, keyLow, keyHigh)) {
-        e = &secondTable[i];
+        e = &slots[i].second;
         if (!holds(*e, keyLow, keyHigh)) return ProbeMiss;
     }
     move = e->move;
@@ -101,8 +110,16 @@ int probeTable(int side, int& score, int beta, Move& move, int depth, int ply, i
     return result;
 }
 
+void prefetchTable(int side) {
+    if (!slots) return;
+    const SlotPair* pair = &slots[slotIndex(side, uint32_t(pos.hashKey))];
+    // A pair may straddle two lines; both are wanted.
+    __builtin_prefetch(pair);
+    __builtin_prefetch(reinterpret_cast<const char*>(pair) + sizeof(SlotPair) - 1);
+}
+
 void storeTable(int side, int alpha, int beta, int score, Move move, int depth, int ply, int mateThreat) {
-    if (!depthTable) return;
+    if (!slots) return;
     uint16_t flags = currentAge;
     if (score <= alpha)
         flags |= TableUpperBound;
@@ -123,8 +140,8 @@ void storeTable(int side, int alpha, int beta, int score, Move move, int depth, 
     const uint32_t keyLow = uint32_t(pos.hashKey);
     const uint32_t keyHigh = uint32_t(pos.hashKey >> 32);
     const uint32_t i = slotIndex(side, keyLow);
-    TranspositionEntry& first = depthTable[i];
-    TranspositionEntry& second = secondTable[i];
+    TranspositionEntry& first = slots[i].depth;
+    TranspositionEntry& second = slots[i].second;
 
     if ((first.flags & TableAgeMask) == currentAge && first.depth > storedDepth) {
         writeEntry(second, keyLow, keyHigh, move, score, flags, storedDepth);
@@ -140,11 +157,11 @@ int tableAge() { return currentAge; }
 
 void tableSlots(int side, uint64_t key, const TranspositionEntry** depthSlot,
                 const TranspositionEntry** secondSlot) {
-    if (!depthTable) {
+    if (!slots) {
         *depthSlot = *secondSlot = nullptr;
         return;
     }
     const uint32_t i = slotIndex(side, uint32_t(key));
-    *depthSlot = &depthTable[i];
-    *secondSlot = &secondTable[i];
+    *depthSlot = &slots[i].depth;
+    *secondSlot = &slots[i].second;
 }

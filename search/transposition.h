@@ -41,6 +41,9 @@ void clearTranspositionTable();
 // 0x1000 or 0 and score the stored score (relative to the root, at this ply, only when the
 // entry is at least depth deep). Returns a TableProbeResult.
 int probeTable(int side, int& score, int beta, Move& move, int depth, int ply, int& mateThreat);
+// Asks the cache for the slots of pos.hashKey with side to move, ahead of the probe: a node
+// about to be entered issues it at once, and the work before its probe hides the wait.
+void prefetchTable(int side);
 // Stores the result of a node searched with the window (alpha, beta); the bound comes from
 // where score lies in that window. A non-zero mateThreat is kept with the entry.
 void storeTable(int side, int alpha, int beta, int score, Move move, int depth, int ply, int mateThreat);

@@ -76,14 +76,19 @@ void expectCountersMatchBoard(const std::string& where) {
 }
 
 // Walks the legal tree; after each make compares with a rebuild, after each unmake with the
-// position before. Stops at the first broken move to keep the log short.
+// position before. Odd plies make their moves from the Position kept once for the node, as the
+// search loops do, even plies with makeMove. Stops at the first broken move to keep the log
+// short.
 void checkTree(int side, int depth, int ply, const std::string& line) {
     if (depth == 0 || ::testing::Test::HasFailure()) return;
     generateMoves(side, ply);
+    const bool kept = ply % 2 == 1;
+    if (kept) keepPositionForMoves(ply);
     for (Move* m = moveListStart[ply]; m < moveListStart[ply + 1]; ++m) {
         const std::string where = line + " " + moveText(*m);
         const Snapshot before = Snapshot::take(ply);
-        makeMove(side, ply, *m);
+        if (kept) makeMoveFromKept(side, ply, *m);
+        else makeMove(side, ply, *m);
 
         const Snapshot made = Snapshot::take(ply);
         rebuildPosition();
