@@ -330,29 +330,27 @@ int evaluateKing(int s, int colour, int ply) {
     return 0;
 }
 
+// One kind of piece's terms summed over its set, lowest square first, and kept by type for the
+// trace when it asks.
+template <int Colour, int (*Term)(int, int)>
+inline int sumTerms(Bitboard bb, int type, int* byType) {
+    int v = 0;
+    for (; bb; bb &= clearMask[firstSquare(bb)]) v += Term(firstSquare(bb), Colour);
+    if (byType) byType[type] = v;
+    return v;
+}
+
 template <int Colour>
 int pieceTermsOf(int ply, int* byType) {
+    const Position& p = pos;
     const bool white = Colour == White;
-    int total = 0, v = 0;
-    for (Bitboard bb = white ? pos.whiteKnights : pos.blackKnights; bb; bb &= clearMask[firstSquare(bb)])
-        v += evaluateKnight(firstSquare(bb), Colour);
-    if (byType) byType[Knight] = v;
-    total += v, v = 0;
-    for (Bitboard bb = white ? pos.whiteBishops : pos.blackBishops; bb; bb &= clearMask[firstSquare(bb)])
-        v += evaluateBishop(firstSquare(bb), Colour);
-    if (byType) byType[Bishop] = v;
-    total += v, v = 0;
-    for (Bitboard bb = white ? pos.whiteRooks : pos.blackRooks; bb; bb &= clearMask[firstSquare(bb)])
-        v += evaluateRook(firstSquare(bb), Colour);
-    if (byType) byType[Rook] = v;
-    total += v, v = 0;
-    for (Bitboard bb = white ? pos.whiteQueens : pos.blackQueens; bb; bb &= clearMask[firstSquare(bb)])
-        v += evaluateQueen(firstSquare(bb), Colour);
-    if (byType) byType[Queen] = v;
-    total += v;
-    v = evaluateKing(kingSquareOf(Colour), Colour, ply);
-    if (byType) byType[King] = v;
-    return total + v;
+    int total = sumTerms<Colour, evaluateKnight>(white ? p.whiteKnights : p.blackKnights, Knight, byType);
+    total += sumTerms<Colour, evaluateBishop>(white ? p.whiteBishops : p.blackBishops, Bishop, byType);
+    total += sumTerms<Colour, evaluateRook>(white ? p.whiteRooks : p.blackRooks, Rook, byType);
+    total += sumTerms<Colour, evaluateQueen>(white ? p.whiteQueens : p.blackQueens, Queen, byType);
+    const int king = evaluateKing(kingSquareOf(Colour), Colour, ply);
+    if (byType) byType[King] = king;
+    return total + king;
 }
 
 template int pieceTermsOf<White>(int, int*);
