@@ -79,7 +79,8 @@ int bestOfMoves(int side, bool& mated, bool& stalemated) {
         const Move m = moveListStart[0][k];
         makeMove(side, 0, m);
         int reply = storedScore(side ^ 1);
-        const bool doubleStep = movePiece(m) == Pawn && (moveTo(m) - moveFrom(m) == 16 || moveFrom(m) - moveTo(m) == 16);
+        const bool doubleStep =
+            movePiece(m) == Pawn && (moveTo(m) - moveFrom(m) == 16 || moveFrom(m) - moveTo(m) == 16);
         if (doubleStep && plyState[1].epSquare != 64 && reply != NoScore) {
             const int replies = generateLegalMoves(side ^ 1, 1);
             for (int r = 0; r < replies; ++r) {
@@ -157,8 +158,8 @@ void checkIndex(int side, uint32_t i, Tally& t) {
     t.decisive += score != 0 && score != NoScore;
     if (expected == NoScore || score != expected) {
         if (++t.wrong <= 20)
-            std::fprintf(stderr, "%s (index %u): stored %d, by its moves %d\n", fenOfBoard(side).c_str(), i, score,
-                         expected);
+            std::fprintf(stderr, "%s (index %u): stored %d, by its moves %d\n", fenOfBoard(side).c_str(), i,
+                         score, expected);
     }
 }
 
@@ -232,9 +233,10 @@ int main(int argc, char** argv) {
         wait(nullptr);
     }
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    std::printf("%s: %lld indices, %lld legal positions (%lld mated, %lld stalemated, %lld won or lost), "
-                "%lld disagree with their moves; %.0f s\n",
-                argv[2], (long long)total.indices, (long long)total.legal, (long long)total.mated,
-                (long long)total.stalemated, (long long)total.decisive, (long long)total.wrong, seconds);
+    std::printf(
+        "%s: %lld indices, %lld legal positions (%lld mated, %lld stalemated, %lld won or lost), "
+        "%lld disagree with their moves; %.0f s\n",
+        argv[2], (long long)total.indices, (long long)total.legal, (long long)total.mated,
+        (long long)total.stalemated, (long long)total.decisive, (long long)total.wrong, seconds);
     return total.wrong == 0 ? 0 : 1;
 }

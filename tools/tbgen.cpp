@@ -124,6 +124,12 @@ int generateTables(const std::string& outDir, const std::vector<int>& ids, bool 
     const std::vector<PlannedTable> plan = planGeneration(ids, [&](int id) {
         return !tableFileIn(outDir, id, 0).empty() && !tableFileIn(outDir, id, 1).empty();
     });
+    // The tables read rather than made must be whole before any table is written.
+    for (const PlannedTable& step : plan)
+        if (!step.make && !tableFilesUsable(outDir, step.id, failure)) {
+            std::fprintf(stderr, "torvik-tbgen: %s\n", failure.c_str());
+            return 1;
+        }
     const std::vector<int> last = lastUse(plan);
     const auto start = Clock::now();
     int made = 0;
@@ -132,6 +138,7 @@ int generateTables(const std::string& outDir, const std::vector<int>& ids, bool 
         const int id = plan[step].id;
         if (!plan[step].make) {
             std::printf("%-6s read from %s\n", TableNames[id], outDir.c_str());
+            std::fflush(stdout);
             continue;
         }
         for (int target : conversionTargets(id))

@@ -147,14 +147,14 @@ std::vector<int> conversionTargets(int id) {
         int* own = counts + 5 * colour;
         int* enemy = counts + 5 * (colour ^ 1);
         // A move of this colour that takes a man of type `taken` (-1: none), then the same with
-        // a pawn promoting.
+        // a pawn promoting (pawns never stand where a promotion takes).
         for (int taken = -1; taken < 5; ++taken) {
             if (taken >= 0 && enemy[taken] == 0) continue;
             if (taken >= 0) {
                 --enemy[taken];
                 add(counts);
             }
-            for (int piece = 1; piece < 5 && own[0] > 0; ++piece) {
+            for (int piece = 1; piece < 5 && own[0] > 0 && taken != 0; ++piece) {
                 --own[0];
                 ++own[piece];
                 add(counts);
@@ -173,4 +173,30 @@ std::string tableFileIn(const std::string& dir, int id, int side) {
     for (const std::string& path : {base + "." + ext, base + "." + ext + ".emd", base + ext + ".emd"})
         if (isFile(path)) return path;
     return "";
+}
+
+bool tableFilesUsable(const std::string& dir, int id, std::string& failure) {
+    for (int side = 0; side < 2; ++side) {
+        const std::string path = tableFileIn(dir, id, side);
+        const int64_t size = tablePositions(id, side);
+        int64_t length = -1;
+        if (endsWith(path, ".emd")) {
+            std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path.c_str(), "rb"), std::fclose);
+            int reason = 0;
+            if (BlockDecoder* decoder = file ? readCompressedHeader(file.get(), reason) : nullptr) {
+                length = decodedLength(decoder);
+                releaseDecoder(decoder);
+            }
+        } else if (!path.empty()) {
+            struct stat info;
+            if (stat(path.c_str(), &info) == 0) length = int64_t(info.st_size);
+        }
+        if (length != size) {
+            failure = path.empty()
+                          ? std::string("no ") + TableNames[id] + "." + SideExtensions[side] + " in " + dir
+                          : path + " is not a whole table of " + std::to_string(size) + " positions";
+            return false;
+        }
+    }
+    return true;
 }

@@ -38,3 +38,6 @@ class TableStore {
 std::vector<int> conversionTargets(int id);
 // The file of a table side in dir when one of the engine's three names is there, "" when none.
 std::string tableFileIn(const std::string& dir, int id, int side);
+// Both sides of the table are in dir with the table's length (raw, or by a compressed header);
+// false with the reason.
+bool tableFilesUsable(const std::string& dir, int id, std::string& failure);
