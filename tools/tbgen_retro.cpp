@@ -45,6 +45,14 @@ void parallelFor(int64_t n, int64_t chunk, int threads, Work&& work) {
 
 inline int transposed(int s) { return (s & 7) << 3 | s >> 3; }
 
+// What the work keeps of one index, together so that one cache line serves a position taken
+// back to.
+struct Entry {
+    int8_t value;           // the stored byte once settled, NoInformationByte before
+    uint8_t count;          // moves inside the table not yet known to lose, or a mark above
+    uint8_t conversionPly;  // the ply at which a capture or promotion settles it, 0 for none
+};
+
 class Generator {
    public:
     Generator(int id, const TableStore& store, int threads, const ProgressReport& progress)
@@ -63,11 +71,9 @@ class Generator {
     const ProgressReport& progress_;
     bool pawnless_;
 
-    std::vector<int8_t> value_[2];
-    std::vector<uint8_t> count_[2];
-    // The ply at which a capture or promotion settles the position if nothing quicker does: a
-    // win at an odd ply, at an even ply the loss of a position whose every move loses.
-    std::vector<uint8_t> conversionPly_[2];
+    // conversionPly is a win at an odd ply (a capture or promotion mates then if nothing
+    // quicker does), at an even ply the loss of a position whose every move loses.
+    std::vector<Entry> entries_[2];
     // Positions with a double step beside an enemy pawn, weighed again at every ply.
     std::vector<uint32_t> special_[2];
     std::vector<uint32_t> enPassant_[2];
@@ -79,14 +85,16 @@ class Generator {
     int64_t total_ = 0;
     std::chrono::steady_clock::time_point lastReport_;
 
+    Entry& entry(int side, uint32_t i) { return entries_[side][i]; }
     int8_t load(int side, uint32_t i) const {
-        return std::atomic_ref<int8_t>(const_cast<int8_t&>(value_[side][i])).load(std::memory_order_relaxed);
+        return std::atomic_ref<int8_t>(const_cast<int8_t&>(entries_[side][i].value))
+            .load(std::memory_order_relaxed);
     }
     void settle(int side, uint32_t i, int8_t b) {
-        std::atomic_ref<int8_t>(value_[side][i]).store(b, std::memory_order_relaxed);
+        std::atomic_ref<int8_t>(entries_[side][i].value).store(b, std::memory_order_relaxed);
     }
     uint8_t countOf(int side, uint32_t i) const {
-        return std::atomic_ref<uint8_t>(const_cast<uint8_t&>(count_[side][i]))
+        return std::atomic_ref<uint8_t>(const_cast<uint8_t&>(entries_[side][i].count))
             .load(std::memory_order_relaxed);
     }
 
@@ -185,9 +193,9 @@ class Generator {
     void examine(int side, uint32_t i, std::vector<uint32_t>& specials, std::vector<uint32_t>& enPassant,
                  int& pending);
     void initialPass();
-    std::vector<uint32_t> frontier(int ply);
-    void takeBack(uint32_t entry, int ply);
-    void conversions(int ply);
+    void scan(int ply, std::vector<uint32_t>& settled, std::vector<uint32_t>& converted);
+    void takeBack(uint32_t packed, int ply);
+    void convert(uint32_t packed, int ply);
     void specials(int ply);
     void finish();
 };
@@ -196,16 +204,16 @@ void Generator::examine(int side, uint32_t i, std::vector<uint32_t>& specials,
                         std::vector<uint32_t>& enPassant, int& pending) {
     GenBoard b;
     if (!boardAt(side, i, b)) {
-        count_[side][i] = NoPosition;
+        entry(side, i).count = NoPosition;
         return;
     }
     if (b.epSquare >= 0) {
-        count_[side][i] = EnPassantIndex;
+        entry(side, i).count = EnPassantIndex;
         enPassant.push_back(i);
         return;
     }
     if (indexOf(b) != i) {
-        count_[side][i] = TransposedTwin;
+        entry(side, i).count = TransposedTwin;
         return;
     }
     uint32_t successors[MostSuccessors];
@@ -230,19 +238,19 @@ void Generator::examine(int side, uint32_t i, std::vector<uint32_t>& specials,
         return true;
     });
     if (legal == 0) {
-        value_[side][i] = squareAttacked(b, b.kingSquare(side), side ^ 1) ? byteOfPlies(0) : DrawByte;
-        count_[side][i] = CannotLoseByCount;
+        entry(side, i).value = squareAttacked(b, b.kingSquare(side), side ^ 1) ? byteOfPlies(0) : DrawByte;
+        entry(side, i).count = CannotLoseByCount;
         return;
     }
-    count_[side][i] = CannotLoseByCount;
+    entry(side, i).count = CannotLoseByCount;
     if (bestConversion != INT_MIN && bestConversion != 0)
         pending = std::max(pending, pliesOfOutcome(bestConversion));
     if (bestConversion > 0) {
-        conversionPly_[side][i] = uint8_t(pliesOfOutcome(bestConversion));
+        entry(side, i).conversionPly = uint8_t(pliesOfOutcome(bestConversion));
     } else if (!special && bestConversion != 0) {
         std::sort(successors, successors + inTable);
-        count_[side][i] = uint8_t(std::unique(successors, successors + inTable) - successors);
-        if (bestConversion != INT_MIN) conversionPly_[side][i] = uint8_t(pliesOfOutcome(bestConversion));
+        entry(side, i).count = uint8_t(std::unique(successors, successors + inTable) - successors);
+        if (bestConversion != INT_MIN) entry(side, i).conversionPly = uint8_t(pliesOfOutcome(bestConversion));
     }
     if (special) specials.push_back(i);
 }
@@ -250,7 +258,7 @@ void Generator::examine(int side, uint32_t i, std::vector<uint32_t>& specials,
 void Generator::initialPass() {
     for (int side = 0; side < 2; ++side) {
         parallelFor(
-            int64_t(value_[side].size()), 4096, threads_,
+            int64_t(entries_[side].size()), 4096, threads_,
             [&](int64_t begin, int64_t end) {
                 std::vector<uint32_t> specials, enPassant;
                 int pending = 0;
@@ -266,74 +274,73 @@ void Generator::initialPass() {
     }
 }
 
-// The positions settled at this ply, both sides.
-std::vector<uint32_t> Generator::frontier(int ply) {
-    const int8_t wanted = byteOfPlies(ply);
-    std::vector<uint32_t> found;
+// The positions settled at ply - 1, and those a capture or promotion may settle at ply; both
+// sides, the side to move in the top bit.
+void Generator::scan(int ply, std::vector<uint32_t>& settled, std::vector<uint32_t>& converted) {
+    const int8_t wanted = byteOfPlies(ply - 1);
+    settled.clear();
+    converted.clear();
     for (int side = 0; side < 2; ++side) {
-        const int8_t* values = value_[side].data();
-        parallelFor(int64_t(value_[side].size()), 1 << 20, threads_, [&](int64_t begin, int64_t end) {
-            std::vector<uint32_t> local;
-            for (const int8_t* p = values + begin; p < values + end; ++p) {
-                p = static_cast<const int8_t*>(std::memchr(p, uint8_t(wanted), size_t(values + end - p)));
-                if (!p) break;
-                local.push_back(uint32_t(p - values) | (side ? SideBit : 0));
+        const Entry* entries = entries_[side].data();
+        const uint32_t sideBit = side ? SideBit : 0;
+        parallelFor(int64_t(entries_[side].size()), 1 << 20, threads_, [&](int64_t begin, int64_t end) {
+            std::vector<uint32_t> local[2];
+            for (int64_t i = begin; i < end; ++i) {
+                if (entries[i].value == wanted) local[0].push_back(uint32_t(i) | sideBit);
+                if (entries[i].conversionPly == ply) local[1].push_back(uint32_t(i) | sideBit);
             }
             std::lock_guard<std::mutex> lock(merge_);
-            found.insert(found.end(), local.begin(), local.end());
+            settled.insert(settled.end(), local[0].begin(), local[0].end());
+            converted.insert(converted.end(), local[1].begin(), local[1].end());
         });
     }
-    return found;
 }
 
 // One position settled at ply - 1: the positions that reach it by one move are, at this ply, won
 // (when it was lost) or one step nearer to being lost (when it was won).
-void Generator::takeBack(uint32_t entry, int ply) {
-    const int side = entry & SideBit ? 1 : 0, parentSide = side ^ 1;
+void Generator::takeBack(uint32_t packed, int ply) {
+    const int side = packed & SideBit ? 1 : 0, parentSide = side ^ 1;
     GenBoard b;
-    if (!boardAt(side, entry & ~SideBit, b)) {
+    if (!boardAt(side, packed & ~SideBit, b)) {
         ++faults_;
-        return;
-    }
-    if (ply % 2) {
-        forEachParent(b, [&](const GenBoard& parent) {
-            const uint32_t j = indexOf(parent);
-            if (countOf(parentSide, j) >= EnPassantIndex && countOf(parentSide, j) != CannotLoseByCount)
-                ++faults_;
-            else if (load(parentSide, j) == NoInformationByte)
-                settle(parentSide, j, byteOfPlies(ply));
-        });
         return;
     }
     uint32_t parents[MostSuccessors];
     int n = 0;
     forEachParent(b, [&](const GenBoard& parent) {
-        if (n < MostSuccessors) parents[n++] = indexOf(parent);
+        if (n == MostSuccessors) return;
+        parents[n] = indexOf(parent);
+        __builtin_prefetch(&entries_[parentSide][parents[n]], 1);
+        ++n;
     });
+    // A position reached twice from one parent (by symmetry) counts once, as its moves do.
     std::sort(parents, parents + n);
     n = int(std::unique(parents, parents + n) - parents);
     for (int k = 0; k < n; ++k) {
         const uint32_t j = parents[k];
         const uint8_t mark = countOf(parentSide, j);
         if (mark >= EnPassantIndex && mark != CannotLoseByCount) ++faults_;
-        if (load(parentSide, j) != NoInformationByte || mark >= EnPassantIndex) continue;
+        if (load(parentSide, j) != NoInformationByte || (mark >= EnPassantIndex && mark != CannotLoseByCount))
+            continue;
+        if (ply % 2) {
+            settle(parentSide, j, byteOfPlies(ply));
+            continue;
+        }
+        if (mark == CannotLoseByCount) continue;
         const uint8_t before =
-            std::atomic_ref<uint8_t>(count_[parentSide][j]).fetch_sub(1, std::memory_order_relaxed);
+            std::atomic_ref<uint8_t>(entry(parentSide, j).count).fetch_sub(1, std::memory_order_relaxed);
         if (before == 0) ++faults_;
-        if (before == 1 && conversionPly_[parentSide][j] <= ply) settle(parentSide, j, byteOfPlies(ply));
+        if (before == 1 && entry(parentSide, j).conversionPly <= ply) settle(parentSide, j, byteOfPlies(ply));
     }
 }
 
-// Positions that a capture or promotion settles at this ply.
-void Generator::conversions(int ply) {
-    for (int side = 0; side < 2; ++side)
-        parallelFor(int64_t(value_[side].size()), 1 << 18, threads_, [&](int64_t begin, int64_t end) {
-            const uint8_t* plies = conversionPly_[side].data();
-            for (int64_t i = begin; i < end; ++i) {
-                if (plies[i] != ply || load(side, uint32_t(i)) != NoInformationByte) continue;
-                if (ply % 2 || countOf(side, uint32_t(i)) == 0) settle(side, uint32_t(i), byteOfPlies(ply));
-            }
-        });
+// A position a capture or promotion settles at this ply: won, or lost once its last move inside
+// the table is known to lose.
+void Generator::convert(uint32_t packed, int ply) {
+    const int side = packed & SideBit ? 1 : 0;
+    const uint32_t i = packed & ~SideBit;
+    if (load(side, i) == NoInformationByte && (ply % 2 || countOf(side, i) == 0))
+        settle(side, i, byteOfPlies(ply));
 }
 
 // Positions with a double step beside an enemy pawn, weighed move by move.
@@ -356,20 +363,21 @@ void Generator::specials(int ply) {
 // Draws, transposed twins and the positions with an en-passant right.
 void Generator::finish() {
     for (int side = 0; side < 2; ++side)
-        parallelFor(int64_t(value_[side].size()), 1 << 16, threads_, [&](int64_t begin, int64_t end) {
+        parallelFor(int64_t(entries_[side].size()), 1 << 16, threads_, [&](int64_t begin, int64_t end) {
             for (int64_t i = begin; i < end; ++i) {
-                const uint8_t c = count_[side][size_t(i)];
-                if (c < EnPassantIndex || c == CannotLoseByCount) {
-                    if (value_[side][size_t(i)] == NoInformationByte) value_[side][size_t(i)] = DrawByte;
-                }
+                Entry& e = entries_[side][size_t(i)];
+                if ((e.count < EnPassantIndex || e.count == CannotLoseByCount) &&
+                    e.value == NoInformationByte)
+                    e.value = DrawByte;
             }
         });
     for (int side = 0; side < 2; ++side)
-        parallelFor(int64_t(value_[side].size()), 1 << 16, threads_, [&](int64_t begin, int64_t end) {
+        parallelFor(int64_t(entries_[side].size()), 1 << 16, threads_, [&](int64_t begin, int64_t end) {
             for (int64_t i = begin; i < end; ++i) {
                 GenBoard b;
-                if (count_[side][size_t(i)] != TransposedTwin || !boardAt(side, uint32_t(i), b)) continue;
-                value_[side][size_t(i)] = value_[side][indexOf(b)];
+                if (entries_[side][size_t(i)].count != TransposedTwin || !boardAt(side, uint32_t(i), b))
+                    continue;
+                entries_[side][size_t(i)].value = entries_[side][indexOf(b)].value;
             }
         });
     // The table is final now: every move's value is known.
@@ -383,7 +391,7 @@ void Generator::finish() {
                 if (outcome == UnknownOutcome)
                     ++faults_;
                 else
-                    value_[side][i] = byteOfOutcome(outcome);
+                    entry(side, i).value = byteOfOutcome(outcome);
             }
         });
 }
@@ -395,25 +403,23 @@ bool Generator::run(GeneratedTable& out, std::string& failure) {
             return false;
         }
     for (int side = 0; side < 2; ++side) {
-        const size_t size = size_t(tablePositions(id_, side));
-        value_[side].assign(size, NoInformationByte);
-        count_[side].assign(size, 0);
-        conversionPly_[side].assign(size, 0);
-        total_ += int64_t(size);
+        entries_[side].assign(size_t(tablePositions(id_, side)), Entry{NoInformationByte, 0, 0});
+        total_ += int64_t(entries_[side].size());
     }
     lastReport_ = std::chrono::steady_clock::now();
     initialPass();
     int64_t legal = 0;
     for (int side = 0; side < 2; ++side)
-        for (uint8_t c : count_[side]) legal += c != NoPosition && c != TransposedTwin;
+        for (const Entry& e : entries_[side]) legal += e.count != NoPosition && e.count != TransposedTwin;
     total_ += legal;
     if (faults_ > 0) {
         failure = "a capture or promotion leads to a position its table does not answer";
         return false;
     }
     int longest = 0;
+    std::vector<uint32_t> settled, converted;
     for (int ply = 1;; ++ply) {
-        const std::vector<uint32_t> settled = frontier(ply - 1);
+        scan(ply, settled, converted);
         if (!settled.empty()) longest = ply - 1;
         if (settled.empty() && ply > pendingPly_) break;
         if (ply > LongestWinPlies) {
@@ -427,7 +433,9 @@ bool Generator::run(GeneratedTable& out, std::string& failure) {
                 done_ += end - begin;
             },
             [&] { report(); });
-        conversions(ply);
+        parallelFor(int64_t(converted.size()), 1 << 16, threads_, [&](int64_t begin, int64_t end) {
+            for (int64_t k = begin; k < end; ++k) convert(converted[size_t(k)], ply);
+        });
         specials(ply);
     }
     finish();
@@ -436,9 +444,9 @@ bool Generator::run(GeneratedTable& out, std::string& failure) {
         return false;
     }
     for (int side = 0; side < 2; ++side) {
-        out.values[side] = std::move(value_[side]);
-        std::vector<uint8_t>().swap(count_[side]);
-        std::vector<uint8_t>().swap(conversionPly_[side]);
+        out.values[side].resize(entries_[side].size());
+        for (size_t i = 0; i < entries_[side].size(); ++i) out.values[side][i] = entries_[side][i].value;
+        std::vector<Entry>().swap(entries_[side]);
     }
     out.legal = legal;
     out.longestPlies = longest;
