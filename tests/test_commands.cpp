@@ -78,10 +78,12 @@ INSTANTIATE_TEST_SUITE_P(
                         EXPECT_EQ(gameClock.incrementTime, 12);
                         EXPECT_EQ(gameClock.timePerMove, 12);
                     }},
+        // Whole minutes count 58.2 seconds, the seconds of a minutes:seconds base count as such.
         CommandCase{"LevelMinutesSecondsBase", "level 0 2:30 0\njoue\n",
                     [] {
-                        EXPECT_EQ(gameClock.baseTime, 116);
-                        EXPECT_EQ(gameClock.timePerMove, 0);  // 116 / 1000
+                        EXPECT_EQ(gameClock.baseTime, 146);
+                        EXPECT_EQ(gameClock.remainingTime, 146);
+                        EXPECT_EQ(gameClock.timePerMove, 0);  // 146 / 1000
                     }},
         CommandCase{"TimeInHundredths", "time 12345\njoue\n", [] { EXPECT_EQ(gameClock.remainingTime, 123); }},
         CommandCase{"NegativeTime", "time -50\njoue\n", [] { EXPECT_EQ(gameClock.remainingTime, 0); }},

@@ -73,7 +73,7 @@ INSTANTIATE_TEST_SUITE_P(
                      {"Error (unknown command) : foo\n"}, {"White", "mates"}},
         ProtocolCase{"SquaresOffTheBoard", "i2i4\ne9e4\n",
                      {"Error (unknown command) : i2i4\n", "Error (unknown command) : e9e4\n"}, {"1. "}},
-        ProtocolCase{"MoveFromAnEmptySquareIsRefused", "e3e4\n", {"Coup refusé : e3e4\n"}, {"1. e3e4"}},
+        ProtocolCase{"MoveFromAnEmptySquareIsRefused", "e3e4\n", {"Illegal move: e3e4\n"}, {"1. e3e4"}},
         ProtocolCase{"PerftDepths", "perft 2\nperft -1\nperft 99\n",
                      {"Nombre noeud : 400 T : ", "Profondeur de perft impossible : -1\n",
                       "Profondeur de perft impossible : 99\n"},
