@@ -15,6 +15,7 @@
 #include "search/root_state.h"
 #include "search/search_limits.h"
 #include "search/search_state.h"
+#include "search/time_control.h"
 #include "search/transposition.h"
 #include "support/fixtures.h"
 #include "support/search_setup.h"
@@ -145,6 +146,26 @@ TEST_F(GameEndTest, FourthSearchBelowThresholdResigns) {
     EXPECT_EQ(engine.resignCount, 0);
 }
 
+// A search stopped before its first iteration ends (a clock about to run out) returns the
+// material and piece-square balance, for the side to move like every score: a won position
+// must not count towards resigning, as Black as well as White.
+TEST_F(GameEndTest, NoIterationScoresForTheSideToMove) {
+    for (const char* won : {"3qk3/8/8/8/8/8/8/4K3 b - -", "4k3/8/8/8/8/8/8/3QK3 w - -"}) {
+        SCOPED_TRACE(won);
+        gameClock.fixedTimeMode = 0;
+        gameClock.suddenDeath = 1;
+        gameClock.incrementTime = 0;
+        setClockSeconds(0);  // stops the search at its first root move
+        engine.resignCount = 0;
+        setPositionEngineToMove(won);
+        EXPECT_GT(iterativeDeepening(), 700);
+        setPositionEngineToMove(won);
+        const std::string out = play();
+        EXPECT_EQ(out.find("resign"), std::string::npos) << out;
+        EXPECT_EQ(engine.resignCount, 0);
+    }
+}
+
 TEST_F(GameEndTest, EngineWithoutMovesPlaysNothing) {
     struct {
         const char* fen;
@@ -165,6 +186,7 @@ TEST_F(GameEndTest, EngineWithoutMovesPlaysNothing) {
 // its front, so the engine goes on answering, with the move numbers of the whole game, and a
 // game past the fifty-move limit stays past it.
 TEST_F(GameEndTest, LongGameMakesRoomAndGoesOn) {
+    rootMoveCount = -1;  // no search yet: the moves below are settled ones
     setPositionFromFen("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq -");
     const int moves[][2] = {{G1, F3}, {G8, F6}, {F3, G1}, {F6, G8}};
     for (int i = 0; i < 510; ++i) ASSERT_TRUE(applyGameMove(game, moves[i % 4][0], moves[i % 4][1], ' '));
