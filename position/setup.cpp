@@ -59,7 +59,8 @@ bool boardSquareAttacked(const int32_t board[64], int s, int by) {
 
     const int pawnRank = by == White ? rank - 1 : rank + 1;
     if (own(file - 1, pawnRank) == Pawn || own(file + 1, pawnRank) == Pawn) return true;
-    static constexpr int KnightSteps[8][2] = {{1, 2}, {2, 1}, {2, -1}, {1, -2}, {-1, -2}, {-2, -1}, {-2, 1}, {-1, 2}};
+    static constexpr int KnightSteps[8][2] = {{1, 2},   {2, 1},   {2, -1}, {1, -2},
+                                              {-1, -2}, {-2, -1}, {-2, 1}, {-1, 2}};
     for (const auto& k : KnightSteps)
         if (own(file + k[0], rank + k[1]) == Knight) return true;
     // Lines 0-3 are straight (rook, queen), 4-7 diagonal (bishop, queen); a king is one step.
@@ -95,7 +96,8 @@ const char* positionRefusal(const int32_t board[64], int side) {
     const int w = kingSquare[White], b = kingSquare[Black];
     if (std::abs(fileOf(w) - fileOf(b)) <= 1 && std::abs(rankOf(w) - rankOf(b)) <= 1)
         return "les rois sont sur des cases voisines";
-    if (boardSquareAttacked(board, kingSquare[side ^ 1], side)) return "le camp qui n'a pas le trait est en échec";
+    if (boardSquareAttacked(board, kingSquare[side ^ 1], side))
+        return "le camp qui n'a pas le trait est en échec";
     return nullptr;
 }
 
@@ -156,7 +158,8 @@ bool editBoard(GameRecord& g) {
 
 void gameMakeRoom(GameRecord& g) {
     if (g.plyCount + GameRoomPlies < MaxGamePlies) return;
-    const int drop = std::clamp(std::max(g.lastIrreversiblePly, g.plyCount - (FiftyMovePlies + 2)), 0, g.plyCount);
+    const int drop =
+        std::clamp(std::max(g.lastIrreversiblePly, g.plyCount - (FiftyMovePlies + 2)), 0, g.plyCount);
     const int kept = g.plyCount - drop;
     std::memmove(g.moves, g.moves + drop, sizeof g.moves[0] * size_t(kept));
     std::memmove(g.keys, g.keys + drop, sizeof g.keys[0] * size_t(kept + 1));

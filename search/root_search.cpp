@@ -127,12 +127,14 @@ int iterativeDeepening() {
     // Until an iteration says better, the score is the material and piece-square balance, for
     // the side to move like every score.
     const int whiteBalance = (whiteMaterial - blackMaterial) + pieceSquareSum;
-    searchState.rootScore = searchState.previousIterationScore = rootSide == White ? whiteBalance : -whiteBalance;
+    searchState.rootScore = searchState.previousIterationScore =
+        rootSide == White ? whiteBalance : -whiteBalance;
     searchState.iterationDepth = 1;
     searchStack[0].extFlags = 0;
     searchState.pollInterval = searchState.pollCountdown = clockPollInterval();
 
-    while (!searchState.stopSearch && searchState.iterationDepth < std::min(searchLimits.maxDepth, depthCap)) {
+    while (!searchState.stopSearch &&
+           searchState.iterationDepth < std::min(searchLimits.maxDepth, depthCap)) {
         if (state == 0) {
             clearRootPass();
             searchStack[0].afterNull = 0;

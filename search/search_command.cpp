@@ -43,7 +43,8 @@ void opponentMoveDuringSearch(const char* w) {
     const int predictedPromotion = movePromotion(ponderState.predictedMove);
     // Only the lower-case letter of the predicted piece (or no letter for no promotion) is a hit.
     bool samePromotion = predictedPromotion == 0 ? w[4] == 0 : w[4] == BlackPieceLetters[predictedPromotion];
-    if (from == moveFrom(ponderState.predictedMove) && to == moveTo(ponderState.predictedMove) && samePromotion) {
+    if (from == moveFrom(ponderState.predictedMove) && to == moveTo(ponderState.predictedMove) &&
+        samePromotion) {
         ponderState.ponderReply = ponderState.predictedMove;
         ponderState.ponderHit = 1;
         searchState.pondering = 0;

@@ -113,9 +113,11 @@ INSTANTIATE_TEST_SUITE_P(
                         EXPECT_EQ(gameClock.incrementFraction, 550);
                         EXPECT_EQ(gameClock.timePerMove, 2);
                     }},
-        CommandCase{"TimeInHundredths", "time 12345\njoue\n", [] { EXPECT_EQ(gameClock.remainingTime, 123); }},
+        CommandCase{"TimeInHundredths", "time 12345\njoue\n",
+                    [] { EXPECT_EQ(gameClock.remainingTime, 123); }},
         CommandCase{"NegativeTime", "time -50\njoue\n", [] { EXPECT_EQ(gameClock.remainingTime, 0); }},
-        CommandCase{"PonderSwallowsTime", "ponder time 500\njoue\n", [] { EXPECT_EQ(gameClock.remainingTime, 1800); }},
+        CommandCase{"PonderSwallowsTime", "ponder time 500\njoue\n",
+                    [] { EXPECT_EQ(gameClock.remainingTime, 1800); }},
         CommandCase{"SdWithLetterKeepsDepth", "sd x\njoue\n",
                     [] {
                         EXPECT_EQ(searchLimits.maxDepth, 64);
@@ -129,7 +131,8 @@ INSTANTIATE_TEST_SUITE_P(
                         EXPECT_EQ(gameClock.fixedMoveTime, 4);
                         EXPECT_EQ(gameClock.remainingTime, 120);
                     }},
-        CommandCase{"ModeToggles", "mode 5\nmode 5\nmode 2\nmode 8\nmode 11 3\nmode 7\nmode 3\nmode -1\njoue\n",
+        CommandCase{"ModeToggles",
+                    "mode 5\nmode 5\nmode 2\nmode 8\nmode 11 3\nmode 7\nmode 3\nmode -1\njoue\n",
                     [] {
                         EXPECT_EQ(searchLimits.hashEnabled, 1);
                         EXPECT_EQ(searchLimits.ponderEnabled, 1);
@@ -186,16 +189,17 @@ INSTANTIATE_TEST_SUITE_P(
                     }},
         // After a refused set-up the interface's position is not ours: its moves are refused
         // until the next "new", and the game stays as it was.
-        CommandCase{"RefusedSetUpKeepsTheGame",
-                    "force\ne2e4\nsetboard 8/8/8/8/8/8/1k6/K7 w - -\ne7e5\nedit\n#\nQd1\nc\nKe8\n.\ne7e5\njoue\n",
-                    [] {
-                        EXPECT_EQ(game.plyCount, 1);
-                        EXPECT_EQ(game.board[E4], Pawn);
-                        EXPECT_EQ(game.board[E7], -Pawn);
-                        EXPECT_EQ(game.startBoard[E2], Pawn);
-                        EXPECT_EQ(game.sideToMove, Black);
-                        EXPECT_TRUE(setUpPositionRefused());
-                    }},
+        CommandCase{
+            "RefusedSetUpKeepsTheGame",
+            "force\ne2e4\nsetboard 8/8/8/8/8/8/1k6/K7 w - -\ne7e5\nedit\n#\nQd1\nc\nKe8\n.\ne7e5\njoue\n",
+            [] {
+                EXPECT_EQ(game.plyCount, 1);
+                EXPECT_EQ(game.board[E4], Pawn);
+                EXPECT_EQ(game.board[E7], -Pawn);
+                EXPECT_EQ(game.startBoard[E2], Pawn);
+                EXPECT_EQ(game.sideToMove, Black);
+                EXPECT_TRUE(setUpPositionRefused());
+            }},
         CommandCase{"NewEndsTheRefusal", "setboard 8/8/8/8/8/8/8/8 w - -\nnew\ne2e4\n",
                     [] {
                         EXPECT_FALSE(setUpPositionRefused());

@@ -217,10 +217,10 @@ TEST(FindTextMove, NamesOnlyListedMovesWithTheirPiece) {
         const char* text;
         int from, to, promotion;  // from -1: no move
     } cases[] = {
-        {"e2e4", E2, E4, 0},       {"e2e3", E2, E3, 0},      {"e1g1", E1, G1, 0},      {"e1c1", E1, C1, 0},
+        {"e2e4", E2, E4, 0},      {"e2e3", E2, E3, 0},       {"e1g1", E1, G1, 0},     {"e1c1", E1, C1, 0},
         {"a7a8q", A7, A8, Queen}, {"a7a8N", A7, A8, Knight}, {"a7b8r", A7, B8, Rook}, {"e2e5", -1, 0, 0},
-        {"e1e3", -1, 0, 0},       {"e2e4q", -1, 0, 0},      {"a7a8k", -1, 0, 0},     {"a7a8x", -1, 0, 0},
-        {"a7a8qq", -1, 0, 0},     {"e2", -1, 0, 0},         {"", -1, 0, 0},          {"i2i4", -1, 0, 0},
+        {"e1e3", -1, 0, 0},       {"e2e4q", -1, 0, 0},       {"a7a8k", -1, 0, 0},     {"a7a8x", -1, 0, 0},
+        {"a7a8qq", -1, 0, 0},     {"e2", -1, 0, 0},          {"", -1, 0, 0},          {"i2i4", -1, 0, 0},
         {"e8g8", -1, 0, 0},  // Black's castling: not White's move
     };
     for (const auto& c : cases) {

@@ -2,7 +2,6 @@
 // killed (nobody reads the engine's output any more), SIGTERM. The engine runs as a separate
 // process, in the middle of a search or of pondering, and must be gone soon after, by itself.
 #include <gtest/gtest.h>
-
 #include <signal.h>
 
 #include <chrono>

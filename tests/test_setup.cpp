@@ -164,7 +164,7 @@ TEST_F(Setup, RefusedEditLeavesTheGameAsItWas) {
 }
 
 struct RefusalCase {
-    const char* fen;  // placement and side
+    const char* fen;     // placement and side
     const char* reason;  // nullptr: the position is taken
 };
 
@@ -218,7 +218,8 @@ TEST_F(Setup, LongGameMakesRoomFromItsFront) {
     ASSERT_TRUE(applyTextMove(game, "e2e4"));
     ++ply;
     const char* blackFirst[] = {"g8f6", "g1f3", "f6g8", "f3g1"};
-    for (int i = 0; ply < MaxGamePlies - GameRoomPlies; ++ply, ++i) ASSERT_TRUE(applyTextMove(game, blackFirst[i % 4]));
+    for (int i = 0; ply < MaxGamePlies - GameRoomPlies; ++ply, ++i)
+        ASSERT_TRUE(applyTextMove(game, blackFirst[i % 4]));
     const GameRecord before = game;
     gameMakeRoom(game);
     EXPECT_EQ(game.plyCount, before.plyCount - 400);
