@@ -113,11 +113,9 @@ INSTANTIATE_TEST_SUITE_P(
                         EXPECT_EQ(gameClock.incrementFraction, 550);
                         EXPECT_EQ(gameClock.timePerMove, 2);
                     }},
-        CommandCase{"TimeInHundredths", "time 12345\njoue\n",
-                    [] { EXPECT_EQ(gameClock.remainingTime, 123); }},
+        CommandCase{"TimeInHundredths", "time 12345\njoue\n", [] { EXPECT_EQ(gameClock.remainingTime, 123); }},
         CommandCase{"NegativeTime", "time -50\njoue\n", [] { EXPECT_EQ(gameClock.remainingTime, 0); }},
-        CommandCase{"PonderSwallowsTime", "ponder time 500\njoue\n",
-                    [] { EXPECT_EQ(gameClock.remainingTime, 1800); }},
+        CommandCase{"PonderSwallowsTime", "ponder time 500\njoue\n", [] { EXPECT_EQ(gameClock.remainingTime, 1800); }},
         CommandCase{"SdWithLetterKeepsDepth", "sd x\njoue\n",
                     [] {
                         EXPECT_EQ(searchLimits.maxDepth, 64);
@@ -131,8 +129,7 @@ INSTANTIATE_TEST_SUITE_P(
                         EXPECT_EQ(gameClock.fixedMoveTime, 4);
                         EXPECT_EQ(gameClock.remainingTime, 120);
                     }},
-        CommandCase{"ModeToggles",
-                    "mode 5\nmode 5\nmode 2\nmode 8\nmode 11 3\nmode 7\nmode 3\nmode -1\njoue\n",
+        CommandCase{"ModeToggles", "mode 5\nmode 5\nmode 2\nmode 8\nmode 11 3\nmode 7\nmode 3\nmode -1\njoue\n",
                     [] {
                         EXPECT_EQ(searchLimits.hashEnabled, 1);
                         EXPECT_EQ(searchLimits.ponderEnabled, 1);
