@@ -76,7 +76,9 @@ void mainLoop() {
         pendingPromotion = ' ';
 
         Move opponentMove = 0, engineAnswer = 0;
-        if (searchLimits.ponderEnabled && ponderPredictionAvailable()) ponder(&opponentMove, &engineAnswer);
+        // No pondering in a game the interface does not share (a refused set-up).
+        if (searchLimits.ponderEnabled && ponderPredictionAvailable() && !setUpPositionRefused())
+            ponder(&opponentMove, &engineAnswer);
         if (opponentMove != 0) {
             applyGameMove(game, moveFrom(opponentMove), moveTo(opponentMove),
                           PieceLetters[movePromotion(opponentMove)]);
@@ -96,7 +98,7 @@ void mainLoop() {
 }  // namespace
 
 int engineMain(int argc, char** argv) {
-    ignoreInterrupts();
+    setUpSignals();
     resetEngineState();
 
     printBanner();

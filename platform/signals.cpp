@@ -2,4 +2,9 @@
 
 #include <csignal>
 
-void ignoreInterrupts() { std::signal(SIGINT, SIG_IGN); }
+void setUpSignals() {
+    std::signal(SIGINT, SIG_IGN);
+    std::signal(SIGPIPE, SIG_IGN);
+    // An ignored disposition is inherited across exec: the default action is wanted here.
+    std::signal(SIGTERM, SIG_DFL);
+}
