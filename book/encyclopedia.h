@@ -4,8 +4,9 @@
 
 #include <cstdint>
 
-constexpr int EncyclopediaPoolNodes = 2097152;  // distinct positions one run can hold
-constexpr int EncyclopediaBuckets = 65536;
+#include "book/position_pool.h"
+
+constexpr int EncyclopediaPoolNodes = PositionPoolNodes;
 
 struct EncyclopediaOptions {
     int depth = 20;     // plies from the start of each game
@@ -20,7 +21,8 @@ struct EncyclopediaFigures {
     int lines = 0;
     int recordsWritten = 0;
     int classifications = 0;    // entries of the classification table
-    bool stoppedEarly = false;  // an unreadable move or a full pool ended the reading
+    int skippedGames = 0;       // games left out for a move that could not be read
+    bool stoppedEarly = false;  // a full pool ended the reading
     bool opened = false;        // the PGN file could be read
 };
 

@@ -23,33 +23,8 @@ int64_t keyCount_ = 0;
 int tournament_ = 0;
 uint32_t randomState_ = 0;
 
-uint32_t load32(const unsigned char* p) {
-    return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
-}
-
-void store32(unsigned char* p, uint32_t v) {
-    p[0] = uint8_t(v);
-    p[1] = uint8_t(v >> 8);
-    p[2] = uint8_t(v >> 16);
-    p[3] = uint8_t(v >> 24);
-}
-
-float loadFloat(const unsigned char* p) {
-    const uint32_t bits = load32(p);
-    float f;
-    std::memcpy(&f, &bits, sizeof f);
-    return f;
-}
-
-void storeFloat(unsigned char* p, float f) {
-    uint32_t bits;
-    std::memcpy(&bits, &f, sizeof bits);
-    store32(p, bits);
-}
-
 HashKey keyAt(int64_t index) {
-    const unsigned char* p = keyFile_.data + index * BookKeyBytes;
-    return HashKey(load32(p + 4)) << 32 | load32(p);
+    return decodeBookKey(keyFile_.data + index * BookKeyBytes);
 }
 
 struct Candidate {
@@ -74,34 +49,6 @@ float candidateWeight(const BookRecord& r, uint64_t totalGames) {
 }
 
 }  // namespace
-
-void encodeBookRecord(const BookRecord& r, unsigned char bytes[BookRecordBytes]) {
-    store32(bytes + 0, r.keyLow);
-    store32(bytes + 4, r.keyHigh);
-    store32(bytes + 8, r.games);
-    store32(bytes + 12, r.wins);
-    store32(bytes + 16, r.losses);
-    store32(bytes + 20, r.annotation);
-    storeFloat(bytes + 24, r.moverRatingSum);
-    storeFloat(bytes + 28, r.opponentRatingSum);
-    store32(bytes + 32, r.moverRatedGames);
-    store32(bytes + 36, r.opponentRatedGames);
-}
-
-BookRecord decodeBookRecord(const unsigned char bytes[BookRecordBytes]) {
-    BookRecord r;
-    r.keyLow = load32(bytes + 0);
-    r.keyHigh = load32(bytes + 4);
-    r.games = load32(bytes + 8);
-    r.wins = load32(bytes + 12);
-    r.losses = load32(bytes + 16);
-    r.annotation = load32(bytes + 20);
-    r.moverRatingSum = loadFloat(bytes + 24);
-    r.opponentRatingSum = loadFloat(bytes + 28);
-    r.moverRatedGames = load32(bytes + 32);
-    r.opponentRatedGames = load32(bytes + 36);
-    return r;
-}
 
 void seedBookRandom(int64_t seed) { randomState_ = uint32_t(seed); }
 
@@ -165,7 +112,9 @@ void writeBookAnnotation(int64_t index, uint32_t flags) {
     unsigned char bytes[BookRecordBytes];
     const off_t offset = off_t(index) * BookRecordBytes;
     if (fseeko(f, offset, SEEK_SET) == 0 && std::fread(bytes, 1, sizeof bytes, f) == sizeof bytes) {
-        store32(bytes + 20, flags);
+        BookRecord record = decodeBookRecord(bytes);
+        record.annotation = flags;
+        encodeBookRecord(record, bytes);
         if (fseeko(f, offset, SEEK_SET) == 0) std::fwrite(bytes, 1, sizeof bytes, f);
     }
     std::fclose(f);
@@ -188,7 +137,7 @@ Move probeBook(int side) {
         const int64_t index = findBookKey(key);
         Candidate& c = candidates_[count];
         if (index < 0 || !readBookRecord(index, c.record)) continue;
-        if ((HashKey(c.record.keyHigh) << 32 | c.record.keyLow) != key) continue;
+        if (bookRecordKey(c.record) != key) continue;
         c.move = *m;
         totalGames += c.record.games;
         ++count;

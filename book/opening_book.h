@@ -4,31 +4,12 @@
 
 #include <cstdint>
 
+#include "book/book_record.h"
 #include "position/types.h"
 
 // Names of the two installed files inside the book directory.
 inline constexpr const char* BookKeyFileName = "Torvik.bib";
 inline constexpr const char* BookStatisticsFileName = "Zorozavadari.dor";
-// A key entry: low word then high word, little-endian. A record: ten little-endian fields.
-constexpr int BookKeyBytes = 8;
-constexpr int BookRecordBytes = 40;
-
-// Games that reached a position, seen from the side that made the move into it.
-struct BookRecord {
-    uint32_t keyLow = 0;
-    uint32_t keyHigh = 0;
-    uint32_t games = 0;
-    uint32_t wins = 0;
-    uint32_t losses = 0;
-    uint32_t annotation = 0;  // 1 "!!", 2 "!", 4 "?", 8 "??", 16 "!?", 32 "?!"
-    float moverRatingSum = 0;
-    float opponentRatingSum = 0;
-    uint32_t moverRatedGames = 0;
-    uint32_t opponentRatedGames = 0;
-};
-
-void encodeBookRecord(const BookRecord& record, unsigned char bytes[BookRecordBytes]);
-BookRecord decodeBookRecord(const unsigned char bytes[BookRecordBytes]);
 
 // The generator behind the random choice: seeded from the calendar clock at start-up.
 void seedBookRandom(int64_t seed);

@@ -323,24 +323,39 @@ TEST_F(EncyclopediaBuild, AFullPoolStopsReadingAndWritesWhatItHas) {
     for (size_t i = 1; i < records.size(); ++i) ASSERT_LT(records[i - 1].key, records[i].key);
 }
 
-TEST_F(EncyclopediaBuild, AnUnreadableMoveStopsReadingWithoutEatingInput) {
+// A game with a move that cannot be read is left out whole (its first moves too), reported
+// and counted; the games after it are read. "{" inside a comment is text, so the comment of
+// the third game ends at the first "}" and "c" is read as a move.
+TEST_F(EncyclopediaBuild, AnUnreadableGameIsLeftOutAndTheReadingGoesOn) {
     writeFile(folder_ + "/bad.pgn",
               "[Event \"E\"]\n[Result \"1-0\"]\n\n1. e4 e5 2. Nf3 Nc6 1-0\n\n"
-              "[Event \"F\"]\n[Result \"1-0\"]\n\n1. e4 e5 2. Ke3 Nc6 1-0\n\n[Event \"G\"]\n\n1. d4 *\n");
+              "[Event \"F\"]\n[Result \"1-0\"]\n\n1. e4 e5 2. Ke3 Nc6 1-0\n\n"
+              "[Event \"B\"]\n[Result \"0-1\"]\n\n1. e4 {a { b } c} e5 0-1\n\n"
+              "[Event \"G\"]\n\n1. d4 *\n");
     initEngineTables();
     feedStandardInput("perft 1\n");
     EncyclopediaOptions options;
     StdoutCapture capture;
     const EncyclopediaFigures figures = runEncyclopedia((folder_ + "/bad.pgn").c_str(), options);
     const std::string output = capture.text();
-    EXPECT_NE(output.find("9 : Ke3 ===> Ligne : 1. e4 e5 2. Ke3 Nc6 1-0\n===========> PAS OK"),
+    EXPECT_NE(output.find("9 : Ke3 ===> Ligne : 1. e4 e5 2. Ke3 Nc6 1-0\n===========> PAS OK : partie ignorée\n"),
               std::string::npos)
         << output;
-    EXPECT_TRUE(figures.stoppedEarly);
-    EXPECT_EQ(figures.recordsWritten, 4);  // the first game; the second adds nothing before Ke3
+    EXPECT_NE(output.find("14 : c ===> Ligne : 1. e4 {a { b } c} e5 0-1\n===========> PAS OK"), std::string::npos)
+        << output;
+    EXPECT_NE(output.find("Parties ignorées (coup illisible) : 2\n"), std::string::npos) << output;
+    EXPECT_EQ(figures.skippedGames, 2);
+    EXPECT_EQ(figures.games, 4);
+    EXPECT_EQ(figures.recordsWritten, 5);  // the four positions of the first game and 1. d4
+    const std::vector<Record> records = readBook(folder_ + "/bad");
+    const auto e4 = std::find_if(records.begin(), records.end(),
+                                 [](const Record& r) { return r.key == bookKeyAfter("e2e4"); });
+    ASSERT_NE(e4, records.end());
+    EXPECT_EQ(e4->games, 1u);  // only the first game's 1. e4
+    EXPECT_EQ(e4->wins, 1u);
     char word[32];
     ASSERT_TRUE(readToken(word, sizeof word));
-    EXPECT_STREQ(word, "perft");  // the key waits took nothing from the input
+    EXPECT_STREQ(word, "perft");  // the reports took nothing from the input
 }
 
 TEST(Encyclopedia, ReadsMovesAsGamesWriteThem) {

@@ -42,8 +42,9 @@ void bookFileBytes(const std::vector<BookLine>& lines, std::string& keys, std::s
         unsigned char bytes[BookRecordBytes];
         encodeBookRecord(r, bytes);
         records.append(reinterpret_cast<const char*>(bytes), BookRecordBytes);
-        // The key entry is the record's first eight bytes.
-        keys.append(reinterpret_cast<const char*>(bytes), BookKeyBytes);
+        unsigned char entry[BookKeyBytes];
+        encodeBookKey(key, entry);
+        keys.append(reinterpret_cast<const char*>(entry), BookKeyBytes);
     }
 }
 
