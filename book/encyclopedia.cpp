@@ -16,6 +16,7 @@
 #include "book/opening_book.h"
 #include "book/pgn_replay.h"
 #include "book/position_pool.h"
+#include "book/saved_game.h"
 #include "platform/input.h"
 #include "position/board.h"
 #include "position/makemove.h"
@@ -262,6 +263,9 @@ bool askInteger(const char* prompt, int& value) {
 }  // namespace
 
 EncyclopediaFigures runEncyclopedia(const char* pgnFile, const EncyclopediaOptions& options) {
+    // The games are replayed on the builder's own record, but the move generator works on the
+    // engine's position: the game in progress is put back afterwards.
+    SavedGame savedGame;
     auto builder = std::make_unique<Builder>(pgnFile, options);
     return builder->run();
 }

@@ -605,4 +605,31 @@ TEST(EncyclopediaCommand, PromptsReadTheAnswersAndTheEngineSearchesAfterwards) {
     fs::remove_all(folder);
 }
 
+// The builder replays the collection aside: afterwards the game in progress goes on as it
+// was, with the engine's colour, its clock and the book, so the interface's next move is played
+// in that game (and answered from the book at once), not in the last game of the collection.
+TEST(EncyclopediaCommand, TheGameInProgressGoesOnAfterTheBuild) {
+    const std::string folder = makeTempDir();
+    writeBook(folder, smallOpeningBook());
+    writeFile(folder + "/Torvik4.ini", "[OpeningBook]\nTournament=1\n");
+    writeFile(folder + "/games.pgn", "[Event \"E\"]\n[Result \"1-0\"]\n\n1. d4 d5 2. c4 e6 1-0\n");
+    EngineSession session({"xboard"}, folder);
+    session.send("new\nlevel 0 5 10\nsd 3\ngo\n");
+    EXPECT_EQ(session.waitForLine(". ... "), "1. ... e2e4");
+    session.send("horloge\n");
+    const std::string clock = session.waitForLine("Temps restant");
+    ASSERT_NE(clock, "") << session.transcript();
+    session.send("encyclopedie games.pgn\n20\n0\n0\n");
+    EXPECT_EQ(session.waitForLine("Positions enregistrées"), "Positions enregistrées : 4 (4)");
+    session.send("horloge\n");
+    EXPECT_EQ(session.waitForLine("Temps restant"), clock);
+    session.send("e7e5\n");
+    EXPECT_EQ(session.waitForLine(". ... "), "2. ... g1f3") << session.transcript();
+    for (const std::string& line : session.skippedLines())
+        EXPECT_TRUE(line.find("Error") == std::string::npos && line.find("Illegal") == std::string::npos) << line;
+    session.send("quit\n");
+    EXPECT_EQ(session.waitForExit(), 0);
+    fs::remove_all(folder);
+}
+
 }  // namespace
