@@ -1,30 +1,19 @@
 #include "book/book_writer.h"
 
-#include <utility>
+#include <cstdio>
 
 namespace {
 
 constexpr int WriteBlockRecords = 32768;
+constexpr int StatisticsFile = 0, KeyFile = 1;
 
 }  // namespace
 
-BookWriter::BookWriter(std::string keyPath, std::string statisticsPath)
-    : keyPath_(std::move(keyPath)), statisticsPath_(std::move(statisticsPath)) {}
-
-BookWriter::~BookWriter() {
-    if (keys_) std::fclose(keys_);
-    if (statistics_) std::fclose(statistics_);
-}
+BookWriter::BookWriter(const std::string& keyPath, const std::string& statisticsPath)
+    : files_({statisticsPath, keyPath}) {}
 
 bool BookWriter::open() {
-    statistics_ = std::fopen(statisticsPath_.c_str(), "wb+");
-    keys_ = statistics_ ? std::fopen(keyPath_.c_str(), "wb+") : nullptr;
-    if (!keys_) {
-        std::printf("ERREUR : impossible de créer %s\n",
-                    statistics_ ? keyPath_.c_str() : statisticsPath_.c_str());
-        std::fflush(stdout);
-        return false;
-    }
+    if (!files_.create(StatisticsFile) || !files_.create(KeyFile)) return false;
     keyBlock_.resize(size_t(WriteBlockRecords) * BookKeyBytes);
     recordBlock_.resize(size_t(WriteBlockRecords) * BookRecordBytes);
     return true;
@@ -32,13 +21,16 @@ bool BookWriter::open() {
 
 bool BookWriter::flush() {
     const size_t n = size_t(inBlock_);
-    ok_ = ok_ && std::fwrite(keyBlock_.data(), BookKeyBytes, n, keys_) == n;
-    ok_ = ok_ && std::fwrite(recordBlock_.data(), BookRecordBytes, n, statistics_) == n;
     inBlock_ = 0;
-    return ok_;
+    if (std::fwrite(keyBlock_.data(), BookKeyBytes, n, files_.stream(KeyFile)) != n)
+        return files_.writeFailed(KeyFile);
+    if (std::fwrite(recordBlock_.data(), BookRecordBytes, n, files_.stream(StatisticsFile)) != n)
+        return files_.writeFailed(StatisticsFile);
+    return true;
 }
 
 bool BookWriter::put(const BookRecord& record) {
+    if (files_.failed()) return false;
     encodeBookKey(bookRecordKey(record), &keyBlock_[size_t(inBlock_) * BookKeyBytes]);
     encodeBookRecord(record, &recordBlock_[size_t(inBlock_) * BookRecordBytes]);
     ++written_;
@@ -46,14 +38,4 @@ bool BookWriter::put(const BookRecord& record) {
     return true;
 }
 
-bool BookWriter::finish() {
-    flush();
-    ok_ = (std::fclose(statistics_) == 0) && ok_;
-    ok_ = (std::fclose(keys_) == 0) && ok_;
-    keys_ = statistics_ = nullptr;
-    if (!ok_) {
-        std::printf("ERREUR : écriture incomplète de %s et %s\n", keyPath_.c_str(), statisticsPath_.c_str());
-        std::fflush(stdout);
-    }
-    return ok_;
-}
+bool BookWriter::finish() { return !files_.failed() && flush() && files_.install(); }

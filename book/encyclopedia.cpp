@@ -191,11 +191,11 @@ EncyclopediaFigures Builder::run() {
     }
     std::FILE* pgn = std::fopen(fileName_, "rb");
     if (!pgn) {
-        std::printf("ERREUR : fichier illisible (%s)\n", fileName_);
+        std::printf("ERREUR : fichier illisible (%s : %s), rien n'est écrit\n", fileName_,
+                    std::strerror(errno));
         std::fflush(stdout);
         return figures_;
     }
-    figures_.opened = true;
     int64_t fileSize = 0;
     if (std::fseek(pgn, 0, SEEK_END) == 0) fileSize = std::ftell(pgn);
     if (fileSize < 0) fileSize = 0;
@@ -211,6 +211,11 @@ EncyclopediaFigures Builder::run() {
     replayOptions.classification = classification_;
     auto replay = std::make_unique<PgnReplay>(replayOptions, sink);
     replay->run(pgn, fileSize);
+    std::fclose(pgn);
+    // A file that cannot be read to its end (a folder, a failing disk) gives nothing: a book
+    // built from part of it would replace a good one without a word.
+    const int readError = replay->readError();
+    figures_.opened = readError == 0;
     figures_.stoppedEarly = replay->stoppedBySink();
     if (figures_.stoppedEarly) {
         std::printf(
@@ -220,12 +225,21 @@ EncyclopediaFigures Builder::run() {
         std::fflush(stdout);
     }
 
-    if (eco) {
-        eco->finish();
-        figures_.classifications = eco->entries();
-    }
-    std::fclose(pgn);
     const ReplayCounters& counters = replay->counters();
+    figures_.games = counters.gamesEnded;
+    figures_.positions = sink.positions();
+    figures_.lines = replay->lines();
+    figures_.skippedGames = counters.skippedGames;
+    if (eco) figures_.classifications = eco->entries();
+    if (readError) {
+        std::printf("\nERREUR : fichier illisible (%s : %s), rien n'est écrit\n", fileName_,
+                    std::strerror(readError));
+        std::fflush(stdout);
+        if (eco) eco->abandon();
+        return figures_;
+    }
+
+    if (eco) figures_.written = eco->finish();
     replay->printProgress("");
     std::printf(" %lld/%lld\n", static_cast<long long>(replay->bytesRead()),
                 static_cast<long long>(fileSize));
@@ -234,12 +248,15 @@ EncyclopediaFigures Builder::run() {
     if (counters.skippedGames > 0)
         std::printf("Parties ignorées (coup illisible) : %d\n", counters.skippedGames);
     std::fflush(stdout);
-    figures_.games = counters.gamesEnded;
-    figures_.positions = sink.positions();
-    figures_.lines = replay->lines();
-    figures_.skippedGames = counters.skippedGames;
 
-    if (building()) writeBook();
+    if (building()) {
+        if (pool_.positions() == 0) {
+            std::printf("Aucune position lue dans %s, rien n'est écrit\n", fileName_);
+            std::fflush(stdout);
+        } else {
+            figures_.written = writeBook();
+        }
+    }
     return figures_;
 }
 
@@ -270,14 +287,16 @@ EncyclopediaFigures runEncyclopedia(const char* pgnFile, const EncyclopediaOptio
     return builder->run();
 }
 
-void buildEncyclopedia(const char* pgnFile) {
+int buildEncyclopedia(const char* pgnFile) {
     EncyclopediaOptions options;
     if (!askInteger("N : ", options.depth) ||
         !askInteger("Profondeur fixe (0) Relatif ECO (1) : ", options.depthMode) ||
         !askInteger("Annotation : Non (0) Oui (1) : ", options.annotate)) {
         std::printf("\nERREUR : un nombre est attendu, encyclopédie abandonnée\n");
         std::fflush(stdout);
-        return;
+        return 1;
     }
-    runEncyclopedia(pgnFile, options);
+    const EncyclopediaFigures figures = runEncyclopedia(pgnFile, options);
+    // The annotation mode writes into the book in use and has nothing of its own to write.
+    return figures.opened && (figures.written || options.annotate) ? 0 : 1;
 }

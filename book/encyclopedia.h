@@ -23,11 +23,13 @@ struct EncyclopediaFigures {
     int classifications = 0;    // entries of the classification table
     int skippedGames = 0;       // games left out for a move that could not be read
     bool stoppedEarly = false;  // a full pool ended the reading
-    bool opened = false;        // the PGN file could be read
+    bool opened = false;        // the PGN file could be read to its end
+    bool written = false;       // the book (or the classification files) replaced the old files
 };
 
 // The console command: asks for the depth, the depth mode and the annotation option on
-// standard input, then runs the builder.
-void buildEncyclopedia(const char* pgnFile);
+// standard input, then runs the builder. 0 when the run did all it had to, 1 when it failed
+// (it then said why, and the files it would have replaced are as they were).
+int buildEncyclopedia(const char* pgnFile);
 // One run with the options given.
 EncyclopediaFigures runEncyclopedia(const char* pgnFile, const EncyclopediaOptions& options);

@@ -23,9 +23,7 @@ int64_t keyCount_ = 0;
 int tournament_ = 0;
 uint32_t randomState_ = 0;
 
-HashKey keyAt(int64_t index) {
-    return decodeBookKey(keyFile_.data + index * BookKeyBytes);
-}
+HashKey keyAt(int64_t index) { return decodeBookKey(keyFile_.data + index * BookKeyBytes); }
 
 struct Candidate {
     Move move;

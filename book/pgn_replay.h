@@ -55,6 +55,8 @@ class PgnReplay {
     int lines() const { return tokenizer_.lineNumber; }
     int64_t bytesRead() const { return bytesRead_; }
     bool stoppedBySink() const { return stopped_; }
+    // errno of a read that failed (the reading then stopped), 0 when the file was read to its end.
+    int readError() const { return tokenizer_.readError; }
     // "Partie=%d Positions=%d Ligne=%d (%d%%)" followed by end.
     void printProgress(const char* end) const;
 

@@ -550,6 +550,7 @@ TEST(PgnTokenizer, ReadsTheFormsFoundInRealFiles) {
         {"[Event \"a ] in a value\"]\n", "[Event_\"a_]_in_a_value\"]"},
         {"[Event \"never closed\n1. e4 1-0\n", "1. e4 1-0"},
         {"exd6 e.p. 1/2-1/2\r\n", "exd6 1/2-1/2"},
+        {"\xEF\xBB\xBF[Event \"E\"]\n1. e4 *\n", "[Event_\"E\"] 1. e4 *"},  // a byte-order mark
     };
     for (const auto& c : cases) {
         std::string joined;
