@@ -95,7 +95,7 @@ int main(int argc, char** argv) {
     std::printf("file: %s, depth %d, best of %d runs\n", pgn.c_str(), depth, Runs);
     std::printf("torvik:   %.2f s, peak %ld KiB; games %d, positions %d, records %d%s\n", best,
                 self.ru_maxrss, figures.games, figures.positions, figures.recordsWritten,
-                figures.stoppedEarly ? " (reading stopped early)" : "");
+                figures.runs ? " (spilled)" : "");
     if (polyglot)
         std::printf("polyglot: %.2f s, peak %ld KiB\n", polyglotBest, polyglotKb);
     else

@@ -3,6 +3,7 @@
 // once both are complete (see ReplacedFiles).
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -19,7 +20,7 @@ class BookWriter : public BookRecordSink {
     // Writes what is left and puts both files in place; false, with a message naming the file,
     // when anything failed.
     bool finish();
-    int written() const { return written_; }
+    int64_t written() const { return written_; }
 
    private:
     bool flush();
@@ -27,5 +28,5 @@ class BookWriter : public BookRecordSink {
     ReplacedFiles files_;  // the statistics file, then the key file
     std::vector<unsigned char> keyBlock_, recordBlock_;
     int inBlock_ = 0;
-    int written_ = 0;
+    int64_t written_ = 0;
 };

@@ -25,6 +25,8 @@
 #include "position/setup.h"
 #include "position/signatures.h"
 
+EncyclopediaSettings encyclopediaSettings = {DefaultEncyclopediaMemoryMb << 20};
+
 namespace {
 
 constexpr int StatisticsRecordSize = BookRecordBytes;
@@ -49,7 +51,7 @@ bool isClassificationFile(const char* fileName) {
     return std::strcmp(slash ? slash + 1 : fileName, "eco.pgn") == 0;
 }
 
-// The positions of the games go into the pool; a full pool stops the reading.
+// The positions of the games go into the pool; a run that cannot be written stops the reading.
 class PoolSink : public ReplaySink {
    public:
     explicit PoolSink(PositionPool& pool) : pool_(pool) {}
@@ -58,7 +60,7 @@ class PoolSink : public ReplaySink {
             if (!pool_.add(passages[i])) return false;
         return true;
     }
-    int positions() const override { return pool_.positions(); }
+    int64_t positions() const override { return pool_.entries(); }
 
    private:
     PositionPool& pool_;
@@ -158,25 +160,26 @@ bool Builder::writeBook() {
     BookWriter writer(stem + "_encyclopedie.cle", stem + "_zorozavadari.dor");
     if (!writer.open()) return false;
     ControlledWriter controlled(writer);
-    pool_.drain(controlled);
+    if (!pool_.drain(controlled)) return false;
     controlled.print();
     std::printf("------------------------------------------\n");
     std::printf("Mémoire : %d Mo alloué (%d octets par position)\n", StatisticsRecordSize,
                 StatisticsRecordSize);
     if (!writer.finish()) return false;
     figures_.recordsWritten = writer.written();
-    std::printf("Positions enregistrées : %d (%d)\n", writer.written(), pool_.positions());
+    std::printf("Positions enregistrées : %lld (%lld)\n", static_cast<long long>(writer.written()),
+                static_cast<long long>(pool_.entries()));
     std::fflush(stdout);
     return true;
 }
 
 EncyclopediaFigures Builder::run() {
-    const long long megabytes =
-        (static_cast<long long>(options_.poolNodes) * 44 + PositionPoolBuckets * 4) >> 20;
-    std::printf("\nMémoire : %lld Mo allouée (%d)\n", megabytes, 44);
+    std::printf("\nMémoire : %lld Mo allouée (%d)\n", static_cast<long long>(options_.memoryBytes >> 20),
+                int(sizeof(PositionPool::Count)));
     std::printf("Initialisation de la mémoire...");
     std::fflush(stdout);
-    if (building() && !pool_.allocate(options_.poolNodes)) {
+    const std::string runNearPath = outputStem(fileName_) + "_encyclopedie";
+    if (building() && !pool_.start(options_.memoryBytes, runNearPath, options_.mergeFanIn)) {
         std::printf("\nERREUR : mémoire insuffisante\n");
         std::fflush(stdout);
         return figures_;
@@ -216,14 +219,6 @@ EncyclopediaFigures Builder::run() {
     // built from part of it would replace a good one without a word.
     const int readError = replay->readError();
     figures_.opened = readError == 0;
-    figures_.stoppedEarly = replay->stoppedBySink();
-    if (figures_.stoppedEarly) {
-        std::printf(
-            "\nRéserve de %u positions pleine : lecture arrêtée à la ligne %d, les positions lues sont "
-            "gardées\n",
-            pool_.capacity(), replay->lines());
-        std::fflush(stdout);
-    }
 
     const ReplayCounters& counters = replay->counters();
     figures_.games = counters.gamesEnded;
@@ -238,6 +233,11 @@ EncyclopediaFigures Builder::run() {
         if (eco) eco->abandon();
         return figures_;
     }
+    if (replay->stoppedBySink()) {
+        std::printf("Lecture arrêtée à la ligne %d, rien n'est écrit\n", replay->lines());
+        std::fflush(stdout);
+        return figures_;
+    }
 
     if (eco) figures_.written = eco->finish();
     replay->printProgress("");
@@ -250,11 +250,12 @@ EncyclopediaFigures Builder::run() {
     std::fflush(stdout);
 
     if (building()) {
-        if (pool_.positions() == 0) {
+        if (pool_.entries() == 0) {
             std::printf("Aucune position lue dans %s, rien n'est écrit\n", fileName_);
             std::fflush(stdout);
         } else {
             figures_.written = writeBook();
+            figures_.runs = pool_.spills();
         }
     }
     return figures_;
@@ -296,6 +297,7 @@ int buildEncyclopedia(const char* pgnFile) {
         std::fflush(stdout);
         return 1;
     }
+    options.memoryBytes = encyclopediaSettings.memoryBytes;
     const EncyclopediaFigures figures = runEncyclopedia(pgnFile, options);
     // The annotation mode writes into the book in use and has nothing of its own to write.
     return figures.opened && (figures.written || options.annotate) ? 0 : 1;

@@ -85,8 +85,8 @@ PgnReplay::PgnReplay(const ReplayOptions& options, ReplaySink& sink) : options_(
 }
 
 void PgnReplay::printProgress(const char* end) const {
-    std::printf("Partie=%d Positions=%d Ligne=%d (%d%%)%s", counters_.gamesEnded, sink_.positions(),
-                tokenizer_.lineNumber, percentRead(), end);
+    std::printf("Partie=%d Positions=%lld Ligne=%d (%d%%)%s", counters_.gamesEnded,
+                static_cast<long long>(sink_.positions()), tokenizer_.lineNumber, percentRead(), end);
 }
 
 void PgnReplay::countReport(const char* what, const char* token) {

@@ -27,7 +27,7 @@ class ReplaySink {
     // The passages of one game within the depth, in move order. False stops the reading.
     virtual bool addGame(const Passage* passages, int count) = 0;
     // Distinct positions gathered so far, for the progress line.
-    virtual int positions() const { return 0; }
+    virtual int64_t positions() const { return 0; }
     // A line of the classification file: a game that ended with "*", its last position with the
     // side to move, and its three tag texts ("" for a missing tag).
     virtual void addClassification(const GameRecord&, int, const std::string&, const std::string&,

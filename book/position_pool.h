@@ -1,14 +1,18 @@
 // The positions met while reading a collection, each with what the games through it add up to,
-// handed out in ascending key order for the writing of the book.
+// handed out in ascending key order for the writing of the book. The pool takes no more than
+// the memory it is given: when its table is full, the table goes to disk as a sorted run (a
+// temporary file beside the book) and starts again empty; at the end the runs are merged, the
+// counts of a position met in several runs added up, into what one table would have held.
 #pragma once
 
 #include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
 
 #include "book/book_record.h"
 #include "book/pgn_replay.h"
-
-constexpr int PositionPoolNodes = 2097152;  // distinct positions one run can hold
-constexpr int PositionPoolBuckets = 65536;
+#include "platform/temporary_file.h"
 
 // Whatever takes the positions in ascending key order. False stops the walk.
 class BookRecordSink {
@@ -19,29 +23,55 @@ class BookRecordSink {
 
 class PositionPool {
    public:
+    // What one position has gathered. The rating sums are kept exact and become the record's
+    // floats only when written, so that sums added up from several runs come out the same as
+    // sums gathered in one table.
+    struct Count {
+        HashKey key;
+        uint64_t moverRatingSum, opponentRatingSum;
+        uint32_t games, wins, losses, moverRatedGames, opponentRatedGames;
+        uint32_t next;  // in the table: index + 1 of the next node of the bucket, 0 at its end
+    };
+    static_assert(sizeof(Count) == 48, "48-byte nodes");
+
     PositionPool() = default;
     PositionPool(const PositionPool&) = delete;
     PositionPool& operator=(const PositionPool&) = delete;
     ~PositionPool();
-    // False when the memory cannot be had.
-    bool allocate(int capacity);
-    // Counts one game's passage; false when the position is new and the pool is full.
+
+    // A table of at most memoryBytes; runs are named after runNearPath. mergeFanIn: the runs
+    // merged at once (more are merged in several passes). False when no memory can be had.
+    bool start(int64_t memoryBytes, const std::string& runNearPath, int mergeFanIn);
+    // Counts one game's passage. False, with a message, when a run could not be written.
     bool add(const Passage& passage);
-    int positions() const { return int(used_); }
-    uint32_t capacity() const { return capacity_; }
-    // Every position in ascending key order; false when the sink stopped the walk.
-    bool drain(BookRecordSink& sink) const;
+    // Every position in ascending key order, then the table and the runs are released. False,
+    // with a message, when a run could not be read or written, or the sink stopped the walk.
+    bool drain(BookRecordSink& sink);
+    // Entries made: the distinct positions as long as no run was written, and beyond that the
+    // positions of each run, a position met in several runs counted in each.
+    int64_t entries() const { return entries_; }
+    // Runs written because the table was full.
+    int spills() const { return spills_; }
+    int64_t tableBytes() const {
+        return int64_t(capacity_) * int64_t(sizeof(Count)) + (int64_t(4) << bucketBits_);
+    }
 
    private:
-    // The ten words of a statistics record, then the bucket link.
-    struct Node {
-        BookRecord record;
-        uint32_t next;  // index + 1 of the next node of the bucket, 0 at its end
-    };
-    static_assert(sizeof(Node) == 44, "44-byte nodes");
+    Count* find(HashKey key);
+    bool spill();
+    bool merge(std::vector<std::unique_ptr<TemporaryFile>>& inputs, BookRecordSink* sink,
+               TemporaryFile* output);
+    void release();
 
-    Node* nodes_ = nullptr;
+    Count* nodes_ = nullptr;
     uint32_t* heads_ = nullptr;
+    int bucketBits_ = 0;
     uint32_t capacity_ = 0;
     uint32_t used_ = 0;
+    int64_t entries_ = 0;
+    int64_t memoryBytes_ = 0;
+    int mergeFanIn_ = 2;
+    int spills_ = 0;
+    std::string runNearPath_;
+    std::vector<std::unique_ptr<TemporaryFile>> runs_;
 };

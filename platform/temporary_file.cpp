@@ -70,13 +70,14 @@ bool TemporaryFile::finish(bool sync) {
     return ok;
 }
 
-bool TemporaryFile::rewindForReading() {
-    if (!stream_) {
-        errno = EBADF;
+bool TemporaryFile::openForReading() {
+    if (!exists_) {
+        errno = ENOENT;
         return false;
     }
-    if (std::fflush(stream_) != 0 || std::ferror(stream_)) return false;
-    return std::fseek(stream_, 0, SEEK_SET) == 0;
+    if (stream_ && !finish(false)) return false;
+    stream_ = std::fopen(path_.c_str(), "rb");
+    return stream_ != nullptr;
 }
 
 void TemporaryFile::remove() {

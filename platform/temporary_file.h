@@ -23,8 +23,9 @@ class TemporaryFile {
     // What was written goes to the disk (sync: down to the device) and the file is closed.
     // False, with errno set, when any write failed.
     bool finish(bool sync);
-    // Back to the start, for reading what was written. False, with errno set, on failure.
-    bool rewindForReading();
+    // Opens what was written for reading from its start (after finish, or while still open
+    // for writing). False, with errno set, on failure.
+    bool openForReading();
     // Closes and removes the file now.
     void remove();
 

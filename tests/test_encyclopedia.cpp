@@ -74,12 +74,15 @@ std::vector<Record> readBook(const std::string& stem) {
     return records;
 }
 
-EncyclopediaFigures build(const std::string& path, int depth = 20, int poolNodes = EncyclopediaPoolNodes,
-                          std::string* output = nullptr) {
+const int64_t DefaultMemory = EncyclopediaOptions{}.memoryBytes;
+
+EncyclopediaFigures build(const std::string& path, int depth = 20, int64_t memoryBytes = DefaultMemory,
+                          std::string* output = nullptr, int mergeFanIn = EncyclopediaOptions{}.mergeFanIn) {
     initEngineTables();
     EncyclopediaOptions options;
     options.depth = depth;
-    options.poolNodes = poolNodes;
+    options.memoryBytes = memoryBytes;
+    options.mergeFanIn = mergeFanIn;
     quietStandardInput();
     StdoutCapture capture;
     const EncyclopediaFigures figures = runEncyclopedia(path.c_str(), options);
@@ -259,11 +262,11 @@ class EncyclopediaBuild : public ::testing::Test {
 
 TEST_F(EncyclopediaBuild, RecordsMatchAnIndependentCountOfTheFixture) {
     std::string output;
-    const EncyclopediaFigures figures = build(folder_ + "/games.pgn", 20, EncyclopediaPoolNodes, &output);
+    const EncyclopediaFigures figures = build(folder_ + "/games.pgn", 20, DefaultMemory, &output);
     EXPECT_EQ(output.find("PAS OK"), std::string::npos);
     EXPECT_EQ(output.find("Compteur"), std::string::npos);
     EXPECT_EQ(output.find("Problème"), std::string::npos);
-    EXPECT_FALSE(figures.stoppedEarly);
+    EXPECT_EQ(figures.runs, 0);
     EXPECT_EQ(figures.games, 309);
 
     const std::vector<Record> records = readBook(folder_ + "/games");
@@ -272,8 +275,8 @@ TEST_F(EncyclopediaBuild, RecordsMatchAnIndependentCountOfTheFixture) {
 
     const ReplayCounts counts = replayFixture(folder_ + "/games.pgn", 20);
     EXPECT_EQ(records.size(), counts.positions.size());
-    EXPECT_EQ(figures.positions, int(counts.positions.size()));
-    EXPECT_EQ(figures.recordsWritten, int(counts.positions.size()));
+    EXPECT_EQ(figures.positions, int64_t(counts.positions.size()));
+    EXPECT_EQ(figures.recordsWritten, int64_t(counts.positions.size()));
 
     // Every game with a move passes through exactly one first-move record.
     std::map<uint64_t, Record> byKey;
@@ -307,20 +310,59 @@ TEST_F(EncyclopediaBuild, RecordsMatchAnIndependentCountOfTheFixture) {
 TEST_F(EncyclopediaBuild, DepthLimitsThePositionsEntered) {
     for (int depth : {1, 4, 10}) {
         const EncyclopediaFigures figures = build(folder_ + "/games.pgn", depth);
-        EXPECT_EQ(figures.positions, int(replayFixture(folder_ + "/games.pgn", depth).positions.size()))
+        EXPECT_EQ(figures.positions, int64_t(replayFixture(folder_ + "/games.pgn", depth).positions.size()))
             << depth;
     }
 }
 
-TEST_F(EncyclopediaBuild, AFullPoolStopsReadingAndWritesWhatItHas) {
+// Games whose ratings add up past 2^24 at the positions they share: a float summing them one
+// by one would round at every game from there on.
+std::string ratedGames(int count) {
+    std::string text;
+    for (int i = 0; i < count; ++i)
+        text += "[Event \"R\"]\n[WhiteElo \"2999\"]\n[BlackElo \"2001\"]\n[Result \"1-0\"]\n\n1. h4 a5 1-0\n\n";
+    return text;
+}
+
+// A table too small for the collection goes to disk in sorted runs, merged at the end (here in
+// several passes of three) into the very bytes of a build in memory. The collection is read
+// twice with rated games between, so that the positions after 1. h4 and 1... a5 have counts
+// and rating sums in several runs; the sums are exact whatever the order of the additions.
+TEST_F(EncyclopediaBuild, ATableTooSmallSpillsAndGivesTheSameBook) {
+    const std::string fixture = readFile(Fixture);
+    writeFile(folder_ + "/games.pgn", fixture + ratedGames(3500) + fixture + ratedGames(3500));
+    const EncyclopediaFigures inMemory = build(folder_ + "/games.pgn", 20);
+    EXPECT_EQ(inMemory.runs, 0);
+    const std::string keys = readFile(folder_ + "/games_encyclopedie.cle");
+    const std::string records = readFile(folder_ + "/games_zorozavadari.dor");
+    ASSERT_EQ(int64_t(keys.size()), inMemory.recordsWritten * 8);
+
     std::string output;
-    const EncyclopediaFigures figures = build(folder_ + "/games.pgn", 20, 500, &output);
-    EXPECT_TRUE(figures.stoppedEarly);
-    EXPECT_NE(output.find("Réserve de 500 positions pleine"), std::string::npos) << output;
-    EXPECT_EQ(figures.recordsWritten, 500);
-    const std::vector<Record> records = readBook(folder_ + "/games");
-    ASSERT_EQ(records.size(), 500u);
-    for (size_t i = 1; i < records.size(); ++i) ASSERT_LT(records[i - 1].key, records[i].key);
+    const EncyclopediaFigures spilled = build(folder_ + "/games.pgn", 20, 16 * 1024, &output, 3);
+    EXPECT_GT(spilled.runs, 6) << output;
+    EXPECT_NE(output.find("Réserve pleine : "), std::string::npos) << output;
+    EXPECT_NE(output.find("Fusion de "), std::string::npos) << output;
+    EXPECT_EQ(spilled.recordsWritten, inMemory.recordsWritten);
+    EXPECT_GT(spilled.positions, spilled.recordsWritten);  // positions met in several runs
+    EXPECT_TRUE(readFile(folder_ + "/games_encyclopedie.cle") == keys);
+    EXPECT_TRUE(readFile(folder_ + "/games_zorozavadari.dor") == records);
+    EXPECT_EQ(std::distance(fs::directory_iterator(folder_), fs::directory_iterator()), 3);  // no run left
+
+    // After 1. h4: every rated game, 7000 times 2999 and 2001, exactly.
+    initEngineTables();
+    const int64_t index = [&] {
+        const HashKey key = bookKeyAfter("h2h4");
+        for (size_t i = 0; i < keys.size() / 8; ++i)
+            if (decodeBookKey(reinterpret_cast<const unsigned char*>(&keys[i * 8])) == key) return int64_t(i);
+        return int64_t(-1);
+    }();
+    ASSERT_GE(index, 0);
+    const BookRecord h4 = decodeBookRecord(reinterpret_cast<const unsigned char*>(&records[size_t(index) * 40]));
+    EXPECT_EQ(h4.games, 7000u);
+    EXPECT_EQ(h4.wins, 7000u);
+    EXPECT_EQ(h4.moverRatedGames, 7000u);
+    EXPECT_EQ(h4.moverRatingSum, 20993000.0f);
+    EXPECT_EQ(h4.opponentRatingSum, 14007000.0f);
 }
 
 // A game with a move that cannot be read is left out whole (its first moves too), reported
@@ -374,7 +416,7 @@ TEST(Encyclopedia, ReadsMovesAsGamesWriteThem) {
     for (const auto& c : cases) {
         writeFile(folder + "/g.pgn", std::string("[Event \"E\"]\n[Result \"*\"]\n\n") + c.moves + " *\n");
         std::string output;
-        const EncyclopediaFigures figures = build(folder + "/g.pgn", 20, EncyclopediaPoolNodes, &output);
+        const EncyclopediaFigures figures = build(folder + "/g.pgn", 20, DefaultMemory, &output);
         EXPECT_EQ(output.find("PAS OK"), std::string::npos) << c.moves;
         EXPECT_EQ(figures.positions, c.positions) << c.moves;
     }
@@ -402,7 +444,7 @@ TEST(Encyclopedia, OutputNamesComeFromTheFileNameWithoutItsExtension) {
     EXPECT_FALSE(fs::exists(folder + "/sub.dir/games_encyclopedie.cle"));
 
     std::string output;
-    const EncyclopediaFigures missing = build(folder + "/absent.pgn", 20, EncyclopediaPoolNodes, &output);
+    const EncyclopediaFigures missing = build(folder + "/absent.pgn", 20, DefaultMemory, &output);
     EXPECT_FALSE(missing.opened);
     EXPECT_NE(output.find("ERREUR : fichier illisible"), std::string::npos);
     EXPECT_FALSE(fs::exists(folder + "/absent_encyclopedie.cle"));
@@ -458,7 +500,7 @@ TEST(Encyclopedia, ClassificationTableFromTheRealEcoFile) {
     const std::string folder = makeTempDir();
     fs::copy_file(source, folder + "/eco.pgn");
     std::string output;
-    const EncyclopediaFigures figures = build(folder + "/eco.pgn", 20, EncyclopediaPoolNodes, &output);
+    const EncyclopediaFigures figures = build(folder + "/eco.pgn", 20, DefaultMemory, &output);
     EXPECT_EQ(output.find("PAS OK"), std::string::npos);
     const std::string text = readFile(source);
     int lines = 0;

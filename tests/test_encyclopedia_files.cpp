@@ -7,11 +7,15 @@
 
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <set>
 #include <sstream>
 #include <string>
 
+#include "book/encyclopedia.h"
+#include "support/capture_output.h"
 #include "support/engine_process.h"
+#include "support/fixtures.h"
 
 namespace fs = std::filesystem;
 
@@ -42,22 +46,37 @@ std::string buildCommand(const std::string& file) {
     return "encyclopedie " + file + " 20 0 0\nperft 1\nquit\n";
 }
 
-// The engine with a limit on the size of the files it writes, as on a disk that fills up: a
-// write past it fails with EFBIG (the signal that would end the process is ignored, and both
-// settings pass to the engine's process).
+// A limit on the size of the files written, as on a disk that fills up: a write past it fails
+// with EFBIG (the signal that would end the process is ignored). Both settings pass to a
+// process started meanwhile.
+class FileSizeLimit {
+   public:
+    explicit FileSizeLimit(rlim_t bytes) {
+        getrlimit(RLIMIT_FSIZE, &previous_);
+        struct sigaction ignore = {};
+        ignore.sa_handler = SIG_IGN;
+        sigaction(SIGXFSZ, &ignore, &previousAction_);
+        rlimit limited = previous_;
+        limited.rlim_cur = bytes;
+        setrlimit(RLIMIT_FSIZE, &limited);
+    }
+    ~FileSizeLimit() {
+        setrlimit(RLIMIT_FSIZE, &previous_);
+        sigaction(SIGXFSZ, &previousAction_, nullptr);
+    }
+
+   private:
+    rlimit previous_ = {};
+    struct sigaction previousAction_ = {};
+};
+
 EngineRun runWithFileSizeLimit(const std::string& input, const std::string& folder, rlim_t bytes) {
-    rlimit previous{};
-    getrlimit(RLIMIT_FSIZE, &previous);
-    struct sigaction ignore {
-    }, previousAction{};
-    ignore.sa_handler = SIG_IGN;
-    sigaction(SIGXFSZ, &ignore, &previousAction);
-    rlimit limited = previous;
-    limited.rlim_cur = bytes;
-    setrlimit(RLIMIT_FSIZE, &limited);
-    EngineSession session({}, folder);
-    setrlimit(RLIMIT_FSIZE, &previous);
-    sigaction(SIGXFSZ, &previousAction, nullptr);
+    std::unique_ptr<EngineSession> started;
+    {
+        const FileSizeLimit limit(bytes);
+        started = std::make_unique<EngineSession>(std::vector<std::string>{}, folder);
+    }
+    EngineSession& session = *started;
     session.send(input);
     session.closeInput();
     EngineRun run;
@@ -169,4 +188,28 @@ TEST_F(BuilderFiles, APairThatCannotBeReplacedWholeIsNotReplacedAtAll) {
     EXPECT_EQ(namesIn(folder_),
               (std::set<std::string>{"games.pgn", "games_encyclopedie.cle", "games_zorozavadari.dor"}));
     EXPECT_NE(run.output.find("Nombre noeud : 20"), std::string::npos) << run.output;
+}
+
+// The disk fills while a full table goes to disk: the run file is named, the reading stops,
+// nothing is written and no temporary file stays.
+TEST_F(BuilderFiles, ADiskThatFillsWhileTheTableGoesToDiskLeavesNothingBehind) {
+    fs::copy_file(Fixture, folder_ + "/games.pgn", fs::copy_options::overwrite_existing);
+    initEngineTables();
+    EncyclopediaOptions options;
+    options.memoryBytes = 16 * 1024;  // 320 positions: the first run is some 15 KB
+    EncyclopediaFigures figures;
+    std::string output;
+    {
+        StdoutCapture capture;
+        FileSizeLimit limit(12 * 1024);
+        figures = runEncyclopedia((folder_ + "/games.pgn").c_str(), options);
+        output = capture.text();
+    }
+    EXPECT_NE(output.find("ERREUR : écriture impossible de " + folder_ + "/games_encyclopedie."),
+              std::string::npos)
+        << output;
+    EXPECT_NE(output.find(".tmp (File too large)"), std::string::npos) << output;
+    EXPECT_NE(output.find("Lecture arrêtée à la ligne"), std::string::npos) << output;
+    EXPECT_FALSE(figures.written);
+    expectBookUntouched({});
 }
