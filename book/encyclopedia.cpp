@@ -51,21 +51,6 @@ bool isClassificationFile(const char* fileName) {
     return std::strcmp(slash ? slash + 1 : fileName, "eco.pgn") == 0;
 }
 
-// The positions of the games go into the pool; a run that cannot be written stops the reading.
-class PoolSink : public ReplaySink {
-   public:
-    explicit PoolSink(PositionPool& pool) : pool_(pool) {}
-    bool addGame(const Passage* passages, int count) override {
-        for (int i = 0; i < count; ++i)
-            if (!pool_.add(passages[i])) return false;
-        return true;
-    }
-    int64_t positions() const override { return pool_.entries(); }
-
-   private:
-    PositionPool& pool_;
-};
-
 // The annotation mode: the marks of the games go into the book in use.
 class AnnotationSink : public ReplaySink {
    public:
@@ -168,7 +153,7 @@ bool Builder::writeBook() {
     if (!writer.finish()) return false;
     figures_.recordsWritten = writer.written();
     std::printf("Positions enregistrées : %lld (%lld)\n", static_cast<long long>(writer.written()),
-                static_cast<long long>(pool_.entries()));
+                static_cast<long long>(pool_.positions()));
     std::fflush(stdout);
     return true;
 }
@@ -204,11 +189,10 @@ EncyclopediaFigures Builder::run() {
     if (fileSize < 0) fileSize = 0;
     std::rewind(pgn);
 
-    PoolSink poolSink(pool_);
     AnnotationSink annotationSink;
     ReplaySink& sink = classification_     ? static_cast<ReplaySink&>(*eco)
                        : options_.annotate ? static_cast<ReplaySink&>(annotationSink)
-                                           : static_cast<ReplaySink&>(poolSink);
+                                           : static_cast<ReplaySink&>(pool_);
     ReplayOptions replayOptions;
     replayOptions.depth = options_.depth;
     replayOptions.classification = classification_;
@@ -250,7 +234,7 @@ EncyclopediaFigures Builder::run() {
     std::fflush(stdout);
 
     if (building()) {
-        if (pool_.entries() == 0) {
+        if (pool_.positions() == 0) {
             std::printf("Aucune position lue dans %s, rien n'est écrit\n", fileName_);
             std::fflush(stdout);
         } else {

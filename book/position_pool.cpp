@@ -148,6 +148,12 @@ bool PositionPool::add(const Passage& passage) {
     return true;
 }
 
+bool PositionPool::addGame(const Passage* passages, int count) {
+    for (int i = 0; i < count; ++i)
+        if (!add(passages[i])) return false;
+    return true;
+}
+
 bool PositionPool::spill() {
     auto run = std::make_unique<TemporaryFile>();
     if (!run->create(runNearPath_))

@@ -21,7 +21,7 @@ class BookRecordSink {
     virtual bool put(const BookRecord& record) = 0;
 };
 
-class PositionPool {
+class PositionPool : public ReplaySink {
    public:
     // What one position has gathered. The rating sums are kept exact and become the record's
     // floats only when written, so that sums added up from several runs come out the same as
@@ -37,24 +37,23 @@ class PositionPool {
     PositionPool() = default;
     PositionPool(const PositionPool&) = delete;
     PositionPool& operator=(const PositionPool&) = delete;
-    ~PositionPool();
+    ~PositionPool() override;
 
     // A table of at most memoryBytes; runs are named after runNearPath. mergeFanIn: the runs
     // merged at once (more are merged in several passes). False when no memory can be had.
     bool start(int64_t memoryBytes, const std::string& runNearPath, int mergeFanIn);
     // Counts one game's passage. False, with a message, when a run could not be written.
     bool add(const Passage& passage);
+    // The passages of a game, one by one; false as add.
+    bool addGame(const Passage* passages, int count) override;
+    // Entries made: the distinct positions as long as no run was written, and beyond that the
+    // positions of each run, a position met in several runs counted in each.
+    int64_t positions() const override { return entries_; }
     // Every position in ascending key order, then the table and the runs are released. False,
     // with a message, when a run could not be read or written, or the sink stopped the walk.
     bool drain(BookRecordSink& sink);
-    // Entries made: the distinct positions as long as no run was written, and beyond that the
-    // positions of each run, a position met in several runs counted in each.
-    int64_t entries() const { return entries_; }
     // Runs written because the table was full.
     int spills() const { return spills_; }
-    int64_t tableBytes() const {
-        return int64_t(capacity_) * int64_t(sizeof(Count)) + (int64_t(4) << bucketBits_);
-    }
 
    private:
     Count* find(HashKey key);
