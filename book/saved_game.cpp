@@ -5,54 +5,46 @@
 #include "position/board.h"
 #include "position/movegen.h"
 
+namespace {
+
 // Everything the move generator, make/unmake and the set-up write besides the caller's own
-// records: making a move also writes the game's key list.
-struct SavedGame::State {
-    GameRecord game;
-    Position pos;
-    int whiteMaterial, blackMaterial, whitePawnCount, blackPawnCount, whitePieceWeight, blackPieceWeight;
-    int rootSide, rootOpponent, historyPly, repetitionLastIrreversiblePly;
-    PlyState plyState[MaxPly];
-    Move moveStack[MoveStackSize];
-    ptrdiff_t moveListStart[MaxPly + 1];  // offsets into the move stack, -1 for none yet
+// records: making a move also writes the game's key list. The move lists point into the move
+// stack, a global array, so their pointers stay good.
+struct Region {
+    void* at;
+    size_t bytes;
+};
+const Region Regions[] = {
+    {&game, sizeof game},
+    {&pos, sizeof pos},
+    {&whiteMaterial, sizeof whiteMaterial},
+    {&blackMaterial, sizeof blackMaterial},
+    {&whitePawnCount, sizeof whitePawnCount},
+    {&blackPawnCount, sizeof blackPawnCount},
+    {&whitePieceWeight, sizeof whitePieceWeight},
+    {&blackPieceWeight, sizeof blackPieceWeight},
+    {&rootSide, sizeof rootSide},
+    {&rootOpponent, sizeof rootOpponent},
+    {&historyPly, sizeof historyPly},
+    {&repetitionLastIrreversiblePly, sizeof repetitionLastIrreversiblePly},
+    {plyState, sizeof plyState},
+    {moveStack, sizeof moveStack},
+    {moveListStart, sizeof moveListStart},
 };
 
-SavedGame::SavedGame() : state_(std::make_unique<State>()) {
-    State& s = *state_;
-    s.game = game;
-    s.pos = pos;
-    s.whiteMaterial = whiteMaterial;
-    s.blackMaterial = blackMaterial;
-    s.whitePawnCount = whitePawnCount;
-    s.blackPawnCount = blackPawnCount;
-    s.whitePieceWeight = whitePieceWeight;
-    s.blackPieceWeight = blackPieceWeight;
-    s.rootSide = rootSide;
-    s.rootOpponent = rootOpponent;
-    s.historyPly = historyPly;
-    s.repetitionLastIrreversiblePly = repetitionLastIrreversiblePly;
-    std::memcpy(s.plyState, plyState, sizeof plyState);
-    std::memcpy(s.moveStack, moveStack, sizeof moveStack);
-    for (int p = 0; p <= MaxPly; ++p)
-        s.moveListStart[p] = moveListStart[p] ? moveListStart[p] - moveStack : -1;
+}  // namespace
+
+SavedGame::SavedGame() {
+    for (const Region& r : Regions) {
+        const auto* from = static_cast<const unsigned char*>(r.at);
+        bytes_.insert(bytes_.end(), from, from + r.bytes);
+    }
 }
 
 SavedGame::~SavedGame() {
-    const State& s = *state_;
-    game = s.game;
-    pos = s.pos;
-    whiteMaterial = s.whiteMaterial;
-    blackMaterial = s.blackMaterial;
-    whitePawnCount = s.whitePawnCount;
-    blackPawnCount = s.blackPawnCount;
-    whitePieceWeight = s.whitePieceWeight;
-    blackPieceWeight = s.blackPieceWeight;
-    rootSide = s.rootSide;
-    rootOpponent = s.rootOpponent;
-    historyPly = s.historyPly;
-    repetitionLastIrreversiblePly = s.repetitionLastIrreversiblePly;
-    std::memcpy(plyState, s.plyState, sizeof plyState);
-    std::memcpy(moveStack, s.moveStack, sizeof moveStack);
-    for (int p = 0; p <= MaxPly; ++p)
-        moveListStart[p] = s.moveListStart[p] < 0 ? nullptr : moveStack + s.moveListStart[p];
+    const unsigned char* from = bytes_.data();
+    for (const Region& r : Regions) {
+        std::memcpy(r.at, from, r.bytes);
+        from += r.bytes;
+    }
 }

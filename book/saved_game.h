@@ -3,7 +3,7 @@
 // put back as they were when the command is done, so that the game in progress goes on.
 #pragma once
 
-#include <memory>
+#include <vector>
 
 class SavedGame {
    public:
@@ -13,6 +13,5 @@ class SavedGame {
     ~SavedGame();
 
    private:
-    struct State;
-    std::unique_ptr<State> state_;
+    std::vector<unsigned char> bytes_;
 };

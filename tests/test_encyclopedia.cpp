@@ -320,7 +320,8 @@ TEST_F(EncyclopediaBuild, DepthLimitsThePositionsEntered) {
 std::string ratedGames(int count) {
     std::string text;
     for (int i = 0; i < count; ++i)
-        text += "[Event \"R\"]\n[WhiteElo \"2999\"]\n[BlackElo \"2001\"]\n[Result \"1-0\"]\n\n1. h4 a5 1-0\n\n";
+        text +=
+            "[Event \"R\"]\n[WhiteElo \"2999\"]\n[BlackElo \"2001\"]\n[Result \"1-0\"]\n\n1. h4 a5 1-0\n\n";
     return text;
 }
 
@@ -357,7 +358,8 @@ TEST_F(EncyclopediaBuild, ATableTooSmallSpillsAndGivesTheSameBook) {
         return int64_t(-1);
     }();
     ASSERT_GE(index, 0);
-    const BookRecord h4 = decodeBookRecord(reinterpret_cast<const unsigned char*>(&records[size_t(index) * 40]));
+    const BookRecord h4 =
+        decodeBookRecord(reinterpret_cast<const unsigned char*>(&records[size_t(index) * 40]));
     EXPECT_EQ(h4.games, 7000u);
     EXPECT_EQ(h4.wins, 7000u);
     EXPECT_EQ(h4.moverRatedGames, 7000u);
@@ -380,10 +382,12 @@ TEST_F(EncyclopediaBuild, AnUnreadableGameIsLeftOutAndTheReadingGoesOn) {
     StdoutCapture capture;
     const EncyclopediaFigures figures = runEncyclopedia((folder_ + "/bad.pgn").c_str(), options);
     const std::string output = capture.text();
-    EXPECT_NE(output.find("9 : Ke3 ===> Ligne : 1. e4 e5 2. Ke3 Nc6 1-0\n===========> PAS OK : partie ignorée\n"),
-              std::string::npos)
+    EXPECT_NE(
+        output.find("9 : Ke3 ===> Ligne : 1. e4 e5 2. Ke3 Nc6 1-0\n===========> PAS OK : partie ignorée\n"),
+        std::string::npos)
         << output;
-    EXPECT_NE(output.find("14 : c ===> Ligne : 1. e4 {a { b } c} e5 0-1\n===========> PAS OK"), std::string::npos)
+    EXPECT_NE(output.find("14 : c ===> Ligne : 1. e4 {a { b } c} e5 0-1\n===========> PAS OK"),
+              std::string::npos)
         << output;
     EXPECT_NE(output.find("Parties ignorées (coup illisible) : 2\n"), std::string::npos) << output;
     EXPECT_EQ(figures.skippedGames, 2);
@@ -653,25 +657,8 @@ TEST(EncyclopediaCommand, PromptsReadTheAnswersAndTheEngineSearchesAfterwards) {
 // in that game (and answered from the book at once), not in the last game of the collection.
 TEST(EncyclopediaCommand, TheGameInProgressGoesOnAfterTheBuild) {
     const std::string folder = makeTempDir();
-    writeBook(folder, smallOpeningBook());
-    writeFile(folder + "/Torvik4.ini", "[OpeningBook]\nTournament=1\n");
     writeFile(folder + "/games.pgn", "[Event \"E\"]\n[Result \"1-0\"]\n\n1. d4 d5 2. c4 e6 1-0\n");
-    EngineSession session({"xboard"}, folder);
-    session.send("new\nlevel 0 5 10\nsd 3\ngo\n");
-    EXPECT_EQ(session.waitForLine(". ... "), "1. ... e2e4");
-    session.send("horloge\n");
-    const std::string clock = session.waitForLine("Temps restant");
-    ASSERT_NE(clock, "") << session.transcript();
-    session.send("encyclopedie games.pgn\n20\n0\n0\n");
-    EXPECT_EQ(session.waitForLine("Positions enregistrées"), "Positions enregistrées : 4 (4)");
-    session.send("horloge\n");
-    EXPECT_EQ(session.waitForLine("Temps restant"), clock);
-    session.send("e7e5\n");
-    EXPECT_EQ(session.waitForLine(". ... "), "2. ... g1f3") << session.transcript();
-    for (const std::string& line : session.skippedLines())
-        EXPECT_TRUE(line.find("Error") == std::string::npos && line.find("Illegal") == std::string::npos) << line;
-    session.send("quit\n");
-    EXPECT_EQ(session.waitForExit(), 0);
+    expectTheGameGoesOnAfter(folder, "encyclopedie games.pgn\n20\n0\n0\n", "Positions enregistrées : 4 (4)");
     fs::remove_all(folder);
 }
 

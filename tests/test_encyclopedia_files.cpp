@@ -6,13 +6,12 @@
 #include <sys/resource.h>
 
 #include <filesystem>
-#include <fstream>
 #include <memory>
 #include <set>
-#include <sstream>
 #include <string>
 
 #include "book/encyclopedia.h"
+#include "support/book_files.h"
 #include "support/capture_output.h"
 #include "support/engine_process.h"
 #include "support/fixtures.h"
@@ -23,17 +22,6 @@ namespace {
 
 const std::string Fixture = std::string(TORVIK_TEST_DATA) + "/encyclopedia_games.pgn";
 const char* const OneGame = "[Event \"E\"]\n[Result \"1-0\"]\n\n1. e4 e5 2. Nf3 Nc6 3. Bb5 a6 1-0\n";
-
-std::string readFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-void writeFile(const std::string& path, const std::string& text) {
-    std::ofstream(path, std::ios::binary) << text;
-}
 
 std::set<std::string> namesIn(const std::string& folder) {
     std::set<std::string> names;
@@ -89,19 +77,19 @@ class BuilderFiles : public ::testing::Test {
    protected:
     void SetUp() override {
         folder_ = makeTempDir();
-        writeFile(folder_ + "/games.pgn", OneGame);
+        writeBytes(folder_ + "/games.pgn", OneGame);
         const EngineRun first = runEngine(buildCommand("games.pgn"), {}, folder_, 60);
         ASSERT_NE(first.output.find("Positions enregistrées : 6 (6)"), std::string::npos) << first.output;
-        keys_ = readFile(folder_ + "/games_encyclopedie.cle");
-        records_ = readFile(folder_ + "/games_zorozavadari.dor");
+        keys_ = readBytes(folder_ + "/games_encyclopedie.cle");
+        records_ = readBytes(folder_ + "/games_zorozavadari.dor");
         ASSERT_EQ(keys_.size(), 6u * 8);
     }
     void TearDown() override { fs::remove_all(folder_); }
 
     // The book built in SetUp is there as it was, with nothing else beside it but extra.
     void expectBookUntouched(const std::set<std::string>& extra) {
-        EXPECT_EQ(readFile(folder_ + "/games_encyclopedie.cle"), keys_);
-        EXPECT_EQ(readFile(folder_ + "/games_zorozavadari.dor"), records_);
+        EXPECT_EQ(readBytes(folder_ + "/games_encyclopedie.cle"), keys_);
+        EXPECT_EQ(readBytes(folder_ + "/games_zorozavadari.dor"), records_);
         std::set<std::string> expected = {"games.pgn", "games_encyclopedie.cle", "games_zorozavadari.dor"};
         expected.insert(extra.begin(), extra.end());
         EXPECT_EQ(namesIn(folder_), expected);
@@ -116,9 +104,9 @@ class BuilderFiles : public ::testing::Test {
 // replace that book, and each says why nothing was written.
 TEST_F(BuilderFiles, AnInputThatGivesNothingLeavesTheBookInPlace) {
     fs::create_directory(folder_ + "/games");
-    writeFile(folder_ + "/games.txt", "");
-    writeFile(folder_ + "/games.bad", "[Event \"E\"]\n[Result \"1-0\"]\n\n1. e4 e5 2. Ke3 Nc6 1-0\n");
-    writeFile(folder_ + "/games.tags", "[Event \"E\"]\n[Result \"1-0\"]\n");
+    writeBytes(folder_ + "/games.txt", "");
+    writeBytes(folder_ + "/games.bad", "[Event \"E\"]\n[Result \"1-0\"]\n\n1. e4 e5 2. Ke3 Nc6 1-0\n");
+    writeBytes(folder_ + "/games.tags", "[Event \"E\"]\n[Result \"1-0\"]\n");
     const struct {
         const char* input;
         const char* message;
@@ -140,7 +128,7 @@ TEST_F(BuilderFiles, AnInputThatGivesNothingLeavesTheBookInPlace) {
 
 // A byte-order mark before the first tag is skipped: the same games give the same book.
 TEST_F(BuilderFiles, AByteOrderMarkIsSkipped) {
-    writeFile(folder_ + "/games.pgn", std::string("\xEF\xBB\xBF") + OneGame);
+    writeBytes(folder_ + "/games.pgn", std::string("\xEF\xBB\xBF") + OneGame);
     const EngineRun run = runEngine(buildCommand("games.pgn"), {}, folder_, 60);
     EXPECT_EQ(run.output.find("PAS OK"), std::string::npos) << run.output;
     EXPECT_NE(run.output.find("Positions enregistrées : 6 (6)"), std::string::npos) << run.output;
@@ -165,7 +153,7 @@ TEST_F(BuilderFiles, ADiskThatFillsLeavesTheOldBookWhole) {
     // With room enough the same run replaces the book.
     const EngineRun roomy = runEngine(buildCommand("games.pgn"), {}, folder_, 60);
     EXPECT_NE(roomy.output.find("Positions enregistrées"), std::string::npos) << roomy.output;
-    EXPECT_GT(readFile(folder_ + "/games_zorozavadari.dor").size(), 64u * 1024);
+    EXPECT_GT(readBytes(folder_ + "/games_zorozavadari.dor").size(), 64u * 1024);
     EXPECT_EQ(namesIn(folder_).size(), 3u);
 }
 
@@ -175,16 +163,16 @@ TEST_F(BuilderFiles, ADiskThatFillsLeavesTheOldBookWhole) {
 TEST_F(BuilderFiles, APairThatCannotBeReplacedWholeIsNotReplacedAtAll) {
     fs::remove(folder_ + "/games_encyclopedie.cle");
     fs::create_directory(folder_ + "/games_encyclopedie.cle");
-    writeFile(folder_ + "/games_encyclopedie.cle/inside", "x");
-    writeFile(folder_ + "/games.pgn",
-              std::string(OneGame) + "\n[Event \"F\"]\n[Result \"0-1\"]\n\n1. d4 d5 0-1\n");
+    writeBytes(folder_ + "/games_encyclopedie.cle/inside", "x");
+    writeBytes(folder_ + "/games.pgn",
+               std::string(OneGame) + "\n[Event \"F\"]\n[Result \"0-1\"]\n\n1. d4 d5 0-1\n");
     const EngineRun run = runEngine(buildCommand("games.pgn"), {}, folder_, 60);
     EXPECT_NE(
         run.output.find("ERREUR : impossible de remplacer games_encyclopedie.cle (Is a directory) : les "
                         "fichiers existants sont gardés"),
         std::string::npos)
         << run.output;
-    EXPECT_EQ(readFile(folder_ + "/games_zorozavadari.dor"), records_);
+    EXPECT_EQ(readBytes(folder_ + "/games_zorozavadari.dor"), records_);
     EXPECT_EQ(namesIn(folder_),
               (std::set<std::string>{"games.pgn", "games_encyclopedie.cle", "games_zorozavadari.dor"}));
     EXPECT_NE(run.output.find("Nombre noeud : 20"), std::string::npos) << run.output;

@@ -100,25 +100,5 @@ TEST(DiagramMode, MissingFileEndsAtOnce) {
 // problems out of the book would otherwise give the book up), so the interface's next move is
 // played in that game and answered from the book at once.
 TEST(ProblemDuringAGame, TheGameInProgressGoesOnAfterwards) {
-    const std::string dir = problemDir();
-    writeBook(dir, smallOpeningBook());
-    std::ofstream(dir + "/Torvik4.ini") << "[OpeningBook]\nTournament=1\n";
-    EngineSession session({"xboard"}, dir);
-    session.send("new\nlevel 0 5 10\nsd 3\ngo\n");
-    EXPECT_EQ(session.waitForLine(". ... "), "1. ... e2e4");
-    session.send("horloge\n");
-    const std::string clock = session.waitForLine("Temps restant");
-    ASSERT_NE(clock, "") << session.transcript();
-    for (int i = 0; i < 4; ++i) {
-        session.send("probleme deux.epd 2\n");
-        EXPECT_EQ(session.waitForLine(". ... "), "1. ... a1a8") << session.transcript();
-    }
-    session.send("horloge\n");
-    EXPECT_EQ(session.waitForLine("Temps restant"), clock);
-    session.send("e7e5\n");
-    EXPECT_EQ(session.waitForLine(". ... "), "2. ... g1f3") << session.transcript();
-    for (const std::string& line : session.skippedLines())
-        EXPECT_TRUE(line.find("Error") == std::string::npos && line.find("Illegal") == std::string::npos) << line;
-    session.send("quit\n");
-    EXPECT_EQ(session.waitForExit(), 0);
+    expectTheGameGoesOnAfter(problemDir(), "probleme deux.epd 2\n", "1. ... a1a8", 4);
 }
