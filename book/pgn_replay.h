@@ -57,7 +57,7 @@ class PgnReplay {
     bool stoppedBySink() const { return stopped_; }
     // errno of a read that failed (the reading then stopped), 0 when the file was read to its end.
     int readError() const { return tokenizer_.readError; }
-    // "Partie=%d Positions=%d Ligne=%d (%d%%)" followed by end.
+    // "Partie=%d Positions=%lld Ligne=%d (%d%%)" followed by end.
     void printProgress(const char* end) const;
 
    private:
@@ -88,7 +88,7 @@ class PgnReplay {
     ReplaySink& sink_;
     ReplayCounters counters_;
     GameState game_;
-    GameRecord record_;              // the game being replayed; the engine's own game is not touched
+    GameRecord record_;              // the game being replayed, not the engine's
     bool positionLoaded_ = false;    // the search-side Position holds record_'s position
     std::vector<Passage> passages_;  // of the game being read
     bool stopped_ = false;
