@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string>
 
+#include "book/encyclopedia.h"
 #include "book/opening_book.h"
 #include "driver/command_loop.h"
 #include "driver/engine_move.h"
@@ -43,6 +44,9 @@ void readConfiguration() {
     std::string file = directory + "/Torvik4.ini";
     readProfileString(file, "OpeningBook", "Path", directory.c_str(), engine.bookPath, sizeof engine.bookPath);
     engine.tournamentBook = saturateToInt(readProfileInt(file, "OpeningBook", "Tournament", 0));
+    // The book builder's table, in MiB: from 4 MiB to 1 TiB.
+    const long long buildMb = readProfileInt(file, "OpeningBook", "BuildMemoryMb", DefaultEncyclopediaMemoryMb);
+    encyclopediaSettings.memoryBytes = (buildMb < 4 ? 4 : buildMb > (1LL << 20) ? 1LL << 20 : buildMb) << 20;
     engine.hashSizeLog2 = saturateToInt(readProfileInt(file, "HashTable", "Size", 15));
     readProfileString(file, "Endgame", "Path", "C:\\Tb", engine.tablebasePath, sizeof engine.tablebasePath);
     long long cacheMb = readProfileInt(file, "Endgame", "CacheSizeMb", 1);
