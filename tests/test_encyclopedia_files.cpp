@@ -62,7 +62,10 @@ EngineRun runWithFileSizeLimit(const std::string& input, const std::string& fold
     std::unique_ptr<EngineSession> started;
     {
         const FileSizeLimit limit(bytes);
-        started = std::make_unique<EngineSession>(std::vector<std::string>{}, folder);
+        // The engine gets the signal's default action, as from a shell: it must ignore the
+        // signal itself, or the first write past the limit ends it.
+        started = std::make_unique<EngineSession>(std::vector<std::string>{}, folder,
+                                                  SpawnOptions{{}, {SIGXFSZ}});
     }
     EngineSession& session = *started;
     session.send(input);
