@@ -44,13 +44,11 @@ void compactPosition(const GameRecord& g, int side, uint8_t out[28]) {
     out[27] = uint8_t(e >> 8);
 }
 
-bool writeEcoTable(EcoRecord* records, int count, const char* path) {
+bool writeEcoTable(EcoRecord* records, int count, std::FILE* out) {
     std::stable_sort(records, records + count, [](const EcoRecord& a, const EcoRecord& b) {
         return std::memcmp(a.position, b.position, sizeof a.position) < 0;
     });
     std::printf("Trie effectué\n");
-    std::FILE* out = std::fopen(path, "wb");
-    if (!out) return false;
     bool ok = true;
     for (int i = 0; i < count && ok; ++i) {
         uint8_t bytes[32];
@@ -58,5 +56,5 @@ bool writeEcoTable(EcoRecord* records, int count, const char* path) {
         for (int b = 0; b < 4; ++b) bytes[28 + b] = uint8_t(records[i].entry >> (8 * b));
         ok = std::fwrite(bytes, 1, sizeof bytes, out) == sizeof bytes;
     }
-    return std::fclose(out) == 0 && ok;
+    return ok;
 }

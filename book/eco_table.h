@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
 
 #include "position/board.h"
 
@@ -17,6 +18,6 @@ static_assert(sizeof(EcoRecord) == 32, "32-byte classification records");
 // Compact form of a game position with side to move: occupancy, one 4-bit piece code per
 // occupied square, castling and side flags, and the en-passant square when it can be used.
 void compactPosition(const GameRecord& g, int side, uint8_t out[28]);
-// Sorts the records by position (bytes compared unsigned) and writes them to path; false
-// when the file cannot be written.
-bool writeEcoTable(EcoRecord* records, int count, const char* path);
+// Sorts the records by position (bytes compared unsigned) and writes them to out; false when a
+// write fails.
+bool writeEcoTable(EcoRecord* records, int count, std::FILE* out);

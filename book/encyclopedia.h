@@ -4,28 +4,37 @@
 
 #include <cstdint>
 
-constexpr int EncyclopediaPoolNodes = 2097152;  // distinct positions one run can hold
-constexpr int EncyclopediaBuckets = 65536;
+// The builder's settings from the configuration file: the memory its table of positions may
+// take ([OpeningBook] BuildMemoryMb). Written by the driver at start-up.
+struct EncyclopediaSettings {
+    int64_t memoryBytes;
+};
+constexpr int64_t DefaultEncyclopediaMemoryMb = 256;
+extern EncyclopediaSettings encyclopediaSettings;
 
 struct EncyclopediaOptions {
     int depth = 20;     // plies from the start of each game
     int depthMode = 0;  // 0 fixed depth, 1 relative to the classification; both count plies
     int annotate = 0;   // copy move annotations into the open book instead of building one
-    int poolNodes = EncyclopediaPoolNodes;  // smaller only in tests
+    int64_t memoryBytes = DefaultEncyclopediaMemoryMb << 20;  // the table of positions
+    int mergeFanIn = 64;                                      // runs merged at once; smaller only in tests
 };
 
 struct EncyclopediaFigures {
-    int games = 0;      // result tokens read
-    int positions = 0;  // distinct positions created
+    int games = 0;          // result tokens read
+    int64_t positions = 0;  // entries made (distinct positions unless runs were written)
     int lines = 0;
-    int recordsWritten = 0;
-    int classifications = 0;    // entries of the classification table
-    bool stoppedEarly = false;  // an unreadable move or a full pool ended the reading
-    bool opened = false;        // the PGN file could be read
+    int64_t recordsWritten = 0;  // distinct positions written
+    int runs = 0;                // times the table was full and went to disk
+    int classifications = 0;     // entries of the classification table
+    int skippedGames = 0;        // games left out for a move that could not be read
+    bool opened = false;         // the PGN file could be read to its end
+    bool written = false;        // the book (or the classification files) replaced the old files
 };
 
 // The console command: asks for the depth, the depth mode and the annotation option on
-// standard input, then runs the builder.
-void buildEncyclopedia(const char* pgnFile);
+// standard input, then runs the builder. 0 when the run did all it had to, 1 when it failed
+// (it then said why, and the files it would have replaced are as they were).
+int buildEncyclopedia(const char* pgnFile);
 // One run with the options given.
 EncyclopediaFigures runEncyclopedia(const char* pgnFile, const EncyclopediaOptions& options);

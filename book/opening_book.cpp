@@ -1,9 +1,12 @@
 #include "book/opening_book.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <string>
+#include <vector>
 
-#include "platform/file_map.h"
+#include "platform/file_image.h"
 #include "position/makemove.h"
 #include "position/movegen.h"
 #include "position/signatures.h"
@@ -17,39 +20,59 @@ constexpr HashKey InitialBookKey = 0x521D63F0B9DBC7F0ull;
 // 256 bytes hold the longest directory the configuration gives (127 characters) and a name.
 char keyPath_[256];
 char statisticsPath_[256];
-MappedFile keyFile_;
-bool mapped_ = false;
+// The key file as it was at start-up: a book copied over it while the engine runs cannot pull
+// it from under the search.
+std::vector<unsigned char> keyFile_;
+bool inUse_ = false;
 int64_t keyCount_ = 0;
 int tournament_ = 0;
 uint32_t randomState_ = 0;
 
-uint32_t load32(const unsigned char* p) {
-    return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
-}
+HashKey keyAt(int64_t index) { return decodeBookKey(keyFile_.data() + index * BookKeyBytes); }
 
-void store32(unsigned char* p, uint32_t v) {
-    p[0] = uint8_t(v);
-    p[1] = uint8_t(v >> 8);
-    p[2] = uint8_t(v >> 16);
-    p[3] = uint8_t(v >> 24);
-}
+// Records compared with their key entries when the book is opened: the first, the last and
+// evenly spaced ones between.
+constexpr int64_t CheckedRecords = 64;
 
-float loadFloat(const unsigned char* p) {
-    const uint32_t bits = load32(p);
-    float f;
-    std::memcpy(&f, &bits, sizeof f);
-    return f;
-}
-
-void storeFloat(unsigned char* p, float f) {
-    uint32_t bits;
-    std::memcpy(&bits, &f, sizeof bits);
-    store32(p, bits);
-}
-
-HashKey keyAt(int64_t index) {
-    const unsigned char* p = keyFile_.data + index * BookKeyBytes;
-    return HashKey(load32(p + 4)) << 32 | load32(p);
+// Why the book files cannot be used together, "" when they can. The key file must be sorted
+// (the search for a key relies on it) and the statistics file must hold one record per key,
+// each carrying its key; a file cut short, or one of another book, fails here rather than
+// giving moves at random.
+std::string bookProblem() {
+    char text[256];
+    for (int64_t i = 1; i < keyCount_; ++i) {
+        if (keyAt(i - 1) < keyAt(i)) continue;
+        std::snprintf(text, sizeof text, "%s n'est pas trié (entrée %lld)", BookKeyFileName,
+                      static_cast<long long>(i));
+        return text;
+    }
+    if (keyCount_ == 0) return "";  // every probe finds nothing, whatever the statistics hold
+    std::FILE* f = std::fopen(statisticsPath_, "rb");
+    if (!f) {
+        std::snprintf(text, sizeof text, "%s illisible (%s)", BookStatisticsFileName, std::strerror(errno));
+        return text;
+    }
+    const int64_t expected = keyCount_ * BookRecordBytes;
+    const int64_t size = fseeko(f, 0, SEEK_END) == 0 ? int64_t(ftello(f)) : -1;
+    std::string problem;
+    if (size != expected) {
+        std::snprintf(text, sizeof text, "%s a %lld octets, %lld attendus pour les %lld positions de %s",
+                      BookStatisticsFileName, static_cast<long long>(size), static_cast<long long>(expected),
+                      static_cast<long long>(keyCount_), BookKeyFileName);
+        problem = text;
+    }
+    for (int64_t n = 0; problem.empty() && n < CheckedRecords; ++n) {
+        const int64_t index = n * (keyCount_ - 1) / (CheckedRecords - 1);
+        unsigned char bytes[BookRecordBytes];
+        const bool read = fseeko(f, off_t(index) * BookRecordBytes, SEEK_SET) == 0 &&
+                          std::fread(bytes, 1, sizeof bytes, f) == sizeof bytes;
+        if (read && bookRecordKey(decodeBookRecord(bytes)) == keyAt(index)) continue;
+        std::snprintf(text, sizeof text, "l'enregistrement %lld de %s n'est pas celui de %s",
+                      static_cast<long long>(index), BookStatisticsFileName, BookKeyFileName);
+        problem = text;
+    }
+    std::fclose(f);
+    return problem;
 }
 
 struct Candidate {
@@ -75,34 +98,6 @@ float candidateWeight(const BookRecord& r, uint64_t totalGames) {
 
 }  // namespace
 
-void encodeBookRecord(const BookRecord& r, unsigned char bytes[BookRecordBytes]) {
-    store32(bytes + 0, r.keyLow);
-    store32(bytes + 4, r.keyHigh);
-    store32(bytes + 8, r.games);
-    store32(bytes + 12, r.wins);
-    store32(bytes + 16, r.losses);
-    store32(bytes + 20, r.annotation);
-    storeFloat(bytes + 24, r.moverRatingSum);
-    storeFloat(bytes + 28, r.opponentRatingSum);
-    store32(bytes + 32, r.moverRatedGames);
-    store32(bytes + 36, r.opponentRatedGames);
-}
-
-BookRecord decodeBookRecord(const unsigned char bytes[BookRecordBytes]) {
-    BookRecord r;
-    r.keyLow = load32(bytes + 0);
-    r.keyHigh = load32(bytes + 4);
-    r.games = load32(bytes + 8);
-    r.wins = load32(bytes + 12);
-    r.losses = load32(bytes + 16);
-    r.annotation = load32(bytes + 20);
-    r.moverRatingSum = loadFloat(bytes + 24);
-    r.opponentRatingSum = loadFloat(bytes + 28);
-    r.moverRatedGames = load32(bytes + 32);
-    r.opponentRatedGames = load32(bytes + 36);
-    return r;
-}
-
 void seedBookRandom(int64_t seed) { randomState_ = uint32_t(seed); }
 
 int nextBookRandom() {
@@ -115,24 +110,29 @@ bool openBook(const char* directory, int tournament) {
     tournament_ = tournament;
     std::snprintf(keyPath_, sizeof keyPath_, "%s/%s", directory, BookKeyFileName);
     std::snprintf(statisticsPath_, sizeof statisticsPath_, "%s/%s", directory, BookStatisticsFileName);
-    mapped_ = mapFileReadOnly(keyPath_, keyFile_);
-    // Trailing bytes that do not make a whole entry are ignored.
-    keyCount_ = mapped_ ? int64_t(keyFile_.size / BookKeyBytes) : 0;
-    std::printf(mapped_ ? "Bibliothèque d'ouverture (%s)\n" : "ERREUR : Bibliothèque d'ouverture (%s)\n",
+    std::string problem;
+    if (readWholeFile(keyPath_, keyFile_)) {
+        // Trailing bytes that do not make a whole entry are ignored.
+        keyCount_ = int64_t(keyFile_.size() / BookKeyBytes);
+        problem = bookProblem();
+        inUse_ = problem.empty();
+    }
+    std::printf(inUse_ ? "Bibliothèque d'ouverture (%s)\n" : "ERREUR : Bibliothèque d'ouverture (%s)\n",
                 directory);
+    if (!problem.empty()) std::printf("ERREUR : livre inutilisable, %s\n", problem.c_str());
     std::fflush(stdout);
-    return mapped_;
+    if (!inUse_) closeBook();
+    return inUse_;
 }
 
 void closeBook() {
-    unmapFile(keyFile_);
-    mapped_ = false;
+    std::vector<unsigned char>().swap(keyFile_);
+    inUse_ = false;
     keyCount_ = 0;
 }
 
 int64_t findBookKey(HashKey key) {
-    if (!mapped_) return -1;
-    // Binary search in place over the mapping; a file that is not sorted only loses keys.
+    if (!inUse_) return -1;
     int64_t low = 0, high = keyCount_;
     while (low < high) {
         const int64_t middle = low + (high - low) / 2;
@@ -165,14 +165,16 @@ void writeBookAnnotation(int64_t index, uint32_t flags) {
     unsigned char bytes[BookRecordBytes];
     const off_t offset = off_t(index) * BookRecordBytes;
     if (fseeko(f, offset, SEEK_SET) == 0 && std::fread(bytes, 1, sizeof bytes, f) == sizeof bytes) {
-        store32(bytes + 20, flags);
+        BookRecord record = decodeBookRecord(bytes);
+        record.annotation = flags;
+        encodeBookRecord(record, bytes);
         if (fseeko(f, offset, SEEK_SET) == 0) std::fwrite(bytes, 1, sizeof bytes, f);
     }
     std::fclose(f);
 }
 
 Move probeBook(int side) {
-    if (!mapped_) return 0;
+    if (!inUse_) return 0;
     // 1. The root position must be in the book.
     const HashKey rootKey = computeBookKey(0, side);
     if (rootKey != InitialBookKey && findBookKey(rootKey) < 0) return 0;
@@ -188,7 +190,7 @@ Move probeBook(int side) {
         const int64_t index = findBookKey(key);
         Candidate& c = candidates_[count];
         if (index < 0 || !readBookRecord(index, c.record)) continue;
-        if ((HashKey(c.record.keyHigh) << 32 | c.record.keyLow) != key) continue;
+        if (bookRecordKey(c.record) != key) continue;
         c.move = *m;
         totalGames += c.record.games;
         ++count;

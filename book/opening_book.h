@@ -1,48 +1,31 @@
-// The opening book: a sorted key file mapped read-only for the whole run, a parallel file of
-// game statistics read one record at a time, and the weighted random choice among book moves.
+// The opening book: a sorted key file read into memory at start-up, a parallel file of game
+// statistics read one record at a time, and the weighted random choice among book moves.
 #pragma once
 
 #include <cstdint>
 
+#include "book/book_record.h"
 #include "position/types.h"
 
 // Names of the two installed files inside the book directory.
 inline constexpr const char* BookKeyFileName = "Torvik.bib";
 inline constexpr const char* BookStatisticsFileName = "Zorozavadari.dor";
-// A key entry: low word then high word, little-endian. A record: ten little-endian fields.
-constexpr int BookKeyBytes = 8;
-constexpr int BookRecordBytes = 40;
-
-// Games that reached a position, seen from the side that made the move into it.
-struct BookRecord {
-    uint32_t keyLow = 0;
-    uint32_t keyHigh = 0;
-    uint32_t games = 0;
-    uint32_t wins = 0;
-    uint32_t losses = 0;
-    uint32_t annotation = 0;  // 1 "!!", 2 "!", 4 "?", 8 "??", 16 "!?", 32 "?!"
-    float moverRatingSum = 0;
-    float opponentRatingSum = 0;
-    uint32_t moverRatedGames = 0;
-    uint32_t opponentRatedGames = 0;
-};
-
-void encodeBookRecord(const BookRecord& record, unsigned char bytes[BookRecordBytes]);
-BookRecord decodeBookRecord(const unsigned char bytes[BookRecordBytes]);
 
 // The generator behind the random choice: seeded from the calendar clock at start-up.
 void seedBookRandom(int64_t seed);
 // 0 .. 65535.
 int nextBookRandom();
 
-// Maps directory/Torvik.bib and remembers directory/Zorozavadari.dor; prints the book line.
-// True when a book is in use. tournament: always the move of largest weight.
+// Reads directory/Torvik.bib and remembers directory/Zorozavadari.dor; prints the book line.
+// True when a book is in use: the key file is sorted and the statistics file holds a record
+// for each key (its size, and the keys of sampled records); otherwise a second line says what
+// is wrong and the engine plays without book. tournament: always the move of largest weight.
 bool openBook(const char* directory, int tournament);
 void closeBook();
 // A book move for side in the current Position, chosen among the ply-0 move list (which must
 // hold side's legal moves); 0 when the book has none.
 Move probeBook(int side);
-// Index of key in the key file, -1 when it is absent or no key file is mapped.
+// Index of key in the key file, -1 when it is absent or no book is in use.
 int64_t findBookKey(HashKey key);
 // Statistics record index; false when the statistics file cannot be opened or is too short.
 bool readBookRecord(int64_t index, BookRecord& record);

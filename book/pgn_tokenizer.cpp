@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <cstring>
 
 #include "platform/input.h"
@@ -18,11 +19,22 @@ bool refill(PgnTokenizer& t) {
     t.head = 0;
     t.tail = int(std::fread(t.buffer, 1, sizeof t.buffer, t.file));
     if (t.tail <= 0) {
+        if (std::ferror(t.file)) t.readError = errno ? errno : EIO;
         t.tail = 0;
         t.endOfFile = true;
         return false;
     }
     return true;
+}
+
+// The UTF-8 byte-order mark that some programs put before the first tag.
+void skipByteOrderMark(PgnTokenizer& t) {
+    t.atFileStart = false;
+    if (t.head == t.tail && !refill(t)) return;
+    if (t.tail - t.head >= 3 && std::memcmp(t.buffer + t.head, "\xEF\xBB\xBF", 3) == 0) {
+        t.head += 3;
+        t.pieceBytes += 3;
+    }
 }
 
 // The next piece of a line into t.line (without its newline). A line longer than the buffer
@@ -33,6 +45,7 @@ bool readLinePiece(PgnTokenizer& t) {
     t.carried = 0;
     t.pieceStartsLine = t.nextPieceStartsLine;
     t.pieceBytes = 0;
+    if (t.atFileStart) skipByteOrderMark(t);
     bool lineEnded = false;
     constexpr int limit = PgnLineSize - 1;
     while (n < limit) {

@@ -15,6 +15,8 @@ struct PgnTokenizer {
     char buffer[1 << 16];
     int head = 0, tail = 0;
     bool endOfFile = false;
+    int readError = 0;        // errno of a failed read, which also ends the file
+    bool atFileStart = true;  // a byte-order mark there is skipped
     // The current piece of a line; the pieces of a long line are cut between words.
     char line[PgnLineSize];
     int lineLength = 0;

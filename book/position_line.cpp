@@ -2,20 +2,12 @@
 // the line (counters, EPD operations, comments) is not read.
 #include "book/position_line.h"
 
-#include <cstdio>
 #include <cstring>
 
 #include "position/board.h"
+#include "position/setup.h"
 
 namespace {
-
-// The start fields as the line describes them; copied into the game only when accepted.
-struct LinePosition {
-    int32_t board[64];
-    int side;
-    uint8_t whiteCastling, blackCastling;
-    uint8_t epSquare;
-};
 
 int pieceCode(char c) {
     const char* white = std::strchr("PNBRQK", c);
@@ -29,7 +21,7 @@ bool endsField(char c) { return c == '\0' || c == ' ' || c == '\n' || c == '\r' 
 
 // Placement up to the side letter; returns the index of the side letter, or -1 when the
 // text ends first. Squares outside the board are never written.
-int readPlacement(const char* text, int i, LinePosition& lp) {
+int readPlacement(const char* text, int i, PositionLine& lp) {
     int rank = 8, file = 1;
     for (; text[i] != '\0'; ++i) {
         char c = text[i];
@@ -59,7 +51,7 @@ int readPlacement(const char* text, int i, LinePosition& lp) {
 }
 
 // Castling letters, each granted only when king and rook stand on their squares.
-int readCastling(const char* text, int i, LinePosition& lp) {
+int readCastling(const char* text, int i, PositionLine& lp) {
     const int32_t* b = lp.board;
     for (; !endsField(text[i]); ++i) {
         switch (text[i]) {
@@ -75,7 +67,7 @@ int readCastling(const char* text, int i, LinePosition& lp) {
 
 // The en-passant square counts only when it is the square just passed over by an enemy
 // pawn: anything else would let the generator take a pawn that is not there.
-void readEnPassant(const char* text, int i, LinePosition& lp) {
+void readEnPassant(const char* text, int i, PositionLine& lp) {
     char f = text[i];
     if (f < 'a' || f > 'h') return;
     char r = text[i + 1];
@@ -89,37 +81,19 @@ void readEnPassant(const char* text, int i, LinePosition& lp) {
     lp.epSquare = uint8_t(s);
 }
 
-bool hasOneKingEach(const int32_t* b) {
-    int white = 0, black = 0;
-    for (int s = 0; s < 64; ++s) {
-        white += b[s] == King;
-        black += b[s] == -King;
-    }
-    return white == 1 && black == 1;
-}
-
 }  // namespace
 
-bool readPositionLine(const char* text) {
+bool parsePositionLine(const char* text, PositionLine& lp) {
     // Squares the placement does not name are empty, so a short line never mixes with the
     // previous position.
-    LinePosition lp = {};
+    lp = PositionLine{};
     lp.epSquare = NoSquare;
     if (text == nullptr) text = "";
 
     int i = 0;
     while (text[i] == ' ') ++i;
     i = readPlacement(text, i, lp);
-    if (i < 0) {
-        std::printf("Position refusée : le camp au trait manque\n");
-        std::fflush(stdout);
-        return false;
-    }
-    if (!hasOneKingEach(lp.board)) {
-        std::printf("Position refusée : il faut un roi de chaque couleur\n");
-        std::fflush(stdout);
-        return false;
-    }
+    if (i < 0) return false;
 
     // The castling field starts two characters after the side letter.
     if (text[i + 1] != '\0') {
@@ -132,11 +106,27 @@ bool readPositionLine(const char* text) {
             }
         }
     }
+    return true;
+}
 
+void takePositionLine(const PositionLine& lp) {
     std::memcpy(game.startBoard, lp.board, sizeof lp.board);
     game.startSideToMove = lp.side;
     game.startWhiteCastling = lp.whiteCastling;
     game.startBlackCastling = lp.blackCastling;
     game.startEpSquare = lp.epSquare;
+}
+
+bool readPositionLine(const char* text) {
+    PositionLine lp;
+    if (!parsePositionLine(text, lp)) {
+        reportRefusedPosition("le camp au trait manque");
+        return false;
+    }
+    if (const char* reason = positionRefusal(lp.board, lp.side)) {
+        reportRefusedPosition(reason);
+        return false;
+    }
+    takePositionLine(lp);
     return true;
 }

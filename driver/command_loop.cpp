@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 
 #include "book/encyclopedia.h"
@@ -16,6 +15,7 @@
 #include "platform/input.h"
 #include "platform/saturate.h"
 #include "position/board.h"
+#include "position/movegen.h"
 #include "position/notation.h"
 #include "position/perft.h"
 #include "position/setup.h"
@@ -26,6 +26,10 @@
 
 namespace {
 
+// A set-up position was refused: the interface holds a position we do not, so its moves
+// are refused until the next "new", "edit" or "setboard" (as the xboard protocol suggests).
+bool positionRefused = false;
+
 void unknownCommand(const char* token) {
     std::printf("Error (unknown command) : %s\n", token);
     std::fflush(stdout);
@@ -34,6 +38,7 @@ void unknownCommand(const char* token) {
 bool is(const char* token, const char* keyword) { return std::strcmp(token, keyword) == 0; }
 
 void newGame(bool touchBook) {
+    positionRefused = false;
     setStartPosition();
     forgetLastMate();
     if (touchBook && searchLimits.bookState != 0) searchLimits.bookState = 1;
@@ -43,13 +48,11 @@ void newGame(bool touchBook) {
 
 void level() {
     readIntegerArgument(gameClock.movesPerControl);
-    char base[TokenSize];
-    readCommandToken(base);
-    // Only the minutes of a minutes:seconds base count.
-    long long minutes = std::strtoll(base, nullptr, 10);
-    if (minutes > 1000000000LL) minutes = 1000000000LL;  // keeps the product below overflow
-    if (minutes < -1000000000LL) minutes = -1000000000LL;
-    gameClock.baseTime = saturateToInt(minutes * 5820 / 100);
+    // The base is minutes or minutes:seconds ("level 0 0:30 0"). Whole minutes count 58.2
+    // seconds, a margin for the interface's own delays; the seconds of the form count as such.
+    int minutes = 0, seconds = 0;
+    readMinutesSecondsArgument(minutes, seconds);
+    gameClock.baseTime = saturateToInt((long long)minutes * 5820 / 100 + seconds);
     if (gameClock.movesPerControl == 0) {
         gameClock.suddenDeath = 1;
         gameClock.controlMoves = 0;
@@ -60,35 +63,49 @@ void level() {
         gameClock.controlTime = gameClock.baseTime;
     }
     gameClock.levelMoves = gameClock.movesPerControl;
-    readIntegerArgument(gameClock.incrementTime);
+    // The increment may have decimals ("level 0 0:10 0.1").
+    int64_t increment = 1000LL * gameClock.incrementTime + gameClock.incrementFraction;
+    readThousandthsArgument(increment);
+    setIncrementMilliseconds(increment);
     restartClock();
     if (gameClock.incrementTime == 0)
-        gameClock.timePerMove = saturateToInt(((long long)gameClock.baseTime - (long long)gameClock.timeMargin * gameClock.movesPerControl) /
-                                      gameClock.movesPerControl);
+        gameClock.timePerMove = saturateToInt(
+            ((long long)gameClock.baseTime - (long long)gameClock.timeMargin * gameClock.movesPerControl) /
+            gameClock.movesPerControl);
     else
         gameClock.timePerMove = saturateToInt((long long)gameClock.incrementTime - gameClock.timeMargin);
 }
 
-// A move of the opponent. Returns true when the engine is now to move.
+void illegalMove(const char* reason, const char* token) {
+    if (reason)
+        std::printf("Illegal move (%s): %s\n", reason, token);
+    else
+        std::printf("Illegal move: %s\n", token);
+    std::fflush(stdout);
+}
+
+// A move of the opponent (or of either side in force mode). Returns true when the engine is
+// now to move.
 bool opponentMove(const char* token, bool forceMode) {
-    int from = squareFromText(token), to = squareFromText(token + 2);
-    if (from < 0 || to < 0) {
+    if (squareFromText(token) < 0 || squareFromText(token + 2) < 0) {
         unknownCommand(token);
         return false;
     }
-    // The interface is trusted to send legal moves, but a move from an empty square or onto a
-    // king would leave a position the engine cannot play from.
-    if (game.board[from] == 0 || game.board[to] == King || game.board[to] == -King) {
-        std::printf("Coup refusé : %s\n", token);
-        std::fflush(stdout);
+    if (positionRefused) {
+        illegalMove("position refusée", token);
         return false;
     }
-    if (game.plyCount >= MaxGamePlies - 1) {
-        std::printf("Coup refusé : la partie est pleine (%s)\n", token);
-        std::fflush(stdout);
+    // Only a legal move of the side to move is taken, whatever the interface: any other would
+    // leave a position the engine cannot play from. The game then stays as it was.
+    gameMakeRoom(game);
+    loadGameIntoPosition(game);
+    moveListStart[0] = moveStack;
+    generateLegalMoves(game.sideToMove, 0);
+    if (findTextMove(moveListStart[0], moveListStart[1], token) == 0) {
+        illegalMove(nullptr, token);
         return false;
     }
-    std::printf("%d. %s\n", historyPly / 2 + 1, token);
+    std::printf("%d. %s\n", gameMoveNumber(game, game.plyCount), token);
     std::fflush(stdout);
     if (!applyTextMove(game, token)) return false;
     if (forceMode) return false;
@@ -145,7 +162,8 @@ Next couleur(LoopState&) {
 Next setboard(LoopState&) {
     char line[512];
     readRestOfLine(line, sizeof line);
-    if (readPositionLine(line)) {
+    positionRefused = !readPositionLine(line);
+    if (!positionRefused) {
         gameRestart(game);
         loadGameIntoPosition(game);
     }
@@ -215,7 +233,7 @@ Next moveNow(LoopState&) {
 }
 
 Next edit(LoopState&) {
-    editBoard(game);
+    positionRefused = !editBoard(game);
     return Next::ReadOn;
 }
 
@@ -338,3 +356,5 @@ void commandLoop() {
         }
     }
 }
+
+bool setUpPositionRefused() { return positionRefused; }

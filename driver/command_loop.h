@@ -3,3 +3,6 @@
 #pragma once
 
 void commandLoop();
+// True after a refused "setboard" or "edit" until the next "new", "edit" or "setboard": the
+// interface's position is not the engine's, so its moves are refused (and not pondered on).
+bool setUpPositionRefused();

@@ -47,7 +47,7 @@ void timeControlMenu() {
             gameClock.controlMoves = 0;
             gameClock.controlTime = 0;
             gameClock.suddenDeath = 1;
-            gameClock.incrementTime = 0;
+            setIncrementMilliseconds(0);
             break;
         case 2:
         case 3:
@@ -64,11 +64,13 @@ void timeControlMenu() {
                 readMinutes(gameClock.controlTime);
             }
             gameClock.suddenDeath = 0;
-            gameClock.incrementTime = 0;
+            setIncrementMilliseconds(0);
             break;
-        case 4:
-            readIntegerArgument(gameClock.incrementTime);
+        case 4: {
+            int seconds = 0;
+            if (readIntegerArgument(seconds)) setIncrementMilliseconds(1000LL * seconds);
             break;
+        }
         case 5:
             readIntegerArgument(gameClock.timeMargin);
             break;
@@ -81,7 +83,7 @@ void timeControlMenu() {
             gameClock.controlMoves = 40;
             gameClock.controlTime = 3000;
             gameClock.suddenDeath = 0;
-            gameClock.incrementTime = 0;
+            setIncrementMilliseconds(0);
             gameClock.fixedTimeMode = 0;
             return;
         default:
@@ -119,6 +121,25 @@ void commandHorloge() {
     std::fflush(stdout);
 }
 
+namespace {
+
+// Below 0 the null move would search deeper than the node it stands for and the search would
+// never finish an iteration; beyond the ply limit it changes nothing.
+constexpr int MaxNullMoveReduction = MaxPly - 1;
+
+void readNullMoveReduction() {
+    int r = 0;
+    if (!readIntegerArgument(r)) return;
+    if (r < 0 || r > MaxNullMoveReduction) {
+        std::printf("Réduction du coup nul impossible : %d (0 à %d)\n", r, MaxNullMoveReduction);
+        std::fflush(stdout);
+        return;
+    }
+    searchLimits.nullMoveR = r;
+}
+
+}  // namespace
+
 void commandMode() {
     int item = 0;
     if (!readIntegerArgument(item)) return;
@@ -127,7 +148,7 @@ void commandMode() {
         case 4: gameSetSide(game, game.engineSide); break;
         case 5: searchLimits.hashEnabled ^= 1; break;
         case 8: searchLimits.clearHashBeforeSearch ^= 1; break;
-        case 11: readIntegerArgument(searchLimits.nullMoveR); break;
+        case 11: readNullMoveReduction(); break;
         case 1: case 6: case 7: case 9: case 10: engine.modeFlags[item] ^= 1; break;
         default: break;  // no such item
     }

@@ -9,15 +9,16 @@
 #include "position/board.h"
 #include "position/notation.h"
 #include "position/scores.h"
+#include "position/setup.h"
 #include "search/root_search.h"
 #include "search/search_limits.h"
 #include "search/search_state.h"
 #include "search/time_control.h"
 
 void playEngineMove(int from, int to, char promo) {
+    // A long game keeps room for the search, this move and the replies.
+    gameMakeRoom(game);
     loadGameIntoPosition(game);
-    // The record holds MaxGamePlies - 1 plies at most: a full game takes no further move.
-    if (game.plyCount >= MaxGamePlies - 1) return;
 
     int score = 0;
     char letter = (promo == 0 || promo == ' ') ? 0 : char(std::toupper(static_cast<unsigned char>(promo)));
@@ -48,7 +49,7 @@ void playEngineMove(int from, int to, char promo) {
         loadGameIntoPosition(game);
         char text[8];
         plainMoveText(from, to, letter, text);
-        std::printf("%d. ... %s\n", historyPly / 2 + 1, text);
+        std::printf("%d. ... %s\n", gameMoveNumber(game, game.plyCount), text);
         std::fflush(stdout);
     }
 

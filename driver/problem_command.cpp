@@ -3,28 +3,22 @@
 #include <cstdio>
 
 #include "book/epd_problem.h"
-#include "platform/command_tokens.h"
+#include "book/saved_game.h"
 #include "driver/engine_move.h"
 #include "driver/engine_state.h"
 #include "eval/pawn_hash.h"
+#include "platform/command_tokens.h"
 #include "position/board.h"
 #include "position/setup.h"
 #include "search/move_ordering.h"
+#include "search/root_state.h"
+#include "search/search_limits.h"
+#include "search/time_control.h"
 #include "search/transposition.h"
 
-void runProblem() {
-    char fileName[TokenSize] = "EPD2DIAG.epd";
-    int number = 1;
-    if (!engine.epd2diagMode) {
-        std::printf("Nom du fichier fen :");
-        std::fflush(stdout);
-        readCommandToken(fileName);
-        std::printf("Numero du probleme :");
-        std::fflush(stdout);
-        number = 0;  // a word that is no number is refused below
-        readIntegerArgument(number);
-    }
+namespace {
 
+void playProblem(const char* fileName, int number) {
     const ProblemLoad load = loadProblem(fileName, number);
     if (load == ProblemLoad::BadNumber) return;
     // At the console the engine then moves from the initial position; the one-shot diagram
@@ -40,4 +34,33 @@ void runProblem() {
     clearTranspositionTable();
     clearHistory();
     playEngineMove(-1, -1, ' ');
+}
+
+}  // namespace
+
+void runProblem() {
+    char fileName[TokenSize] = "EPD2DIAG.epd";
+    int number = 1;
+    if (!engine.epd2diagMode) {
+        std::printf("Nom du fichier fen :");
+        std::fflush(stdout);
+        readCommandToken(fileName);
+        std::printf("Numero du probleme :");
+        std::fflush(stdout);
+        number = 0;  // a word that is no number is refused below
+        readIntegerArgument(number);
+    }
+
+    // The problem is played aside: the game in progress comes back afterwards with its clock,
+    // the book's count of searches without a book move, and what the engine announced in it.
+    const SavedGame savedGame;
+    const GameClock clock = gameClock;
+    const int bookState = searchLimits.bookState;
+    const int resignCount = engine.resignCount;
+    const int mateScore = lastMateScore;
+    playProblem(fileName, number);
+    gameClock = clock;
+    searchLimits.bookState = bookState;
+    engine.resignCount = resignCount;
+    lastMateScore = mateScore;
 }

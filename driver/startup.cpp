@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string>
 
+#include "book/encyclopedia.h"
 #include "book/opening_book.h"
 #include "driver/command_loop.h"
 #include "driver/engine_move.h"
@@ -43,6 +44,9 @@ void readConfiguration() {
     std::string file = directory + "/Torvik4.ini";
     readProfileString(file, "OpeningBook", "Path", directory.c_str(), engine.bookPath, sizeof engine.bookPath);
     engine.tournamentBook = saturateToInt(readProfileInt(file, "OpeningBook", "Tournament", 0));
+    // The book builder's table, in MiB: from 4 MiB to 1 TiB.
+    const long long buildMb = readProfileInt(file, "OpeningBook", "BuildMemoryMb", DefaultEncyclopediaMemoryMb);
+    encyclopediaSettings.memoryBytes = (buildMb < 4 ? 4 : buildMb > (1LL << 20) ? 1LL << 20 : buildMb) << 20;
     engine.hashSizeLog2 = saturateToInt(readProfileInt(file, "HashTable", "Size", 15));
     readProfileString(file, "Endgame", "Path", "C:\\Tb", engine.tablebasePath, sizeof engine.tablebasePath);
     long long cacheMb = readProfileInt(file, "Endgame", "CacheSizeMb", 1);
@@ -76,7 +80,9 @@ void mainLoop() {
         pendingPromotion = ' ';
 
         Move opponentMove = 0, engineAnswer = 0;
-        if (searchLimits.ponderEnabled && ponderPredictionAvailable()) ponder(&opponentMove, &engineAnswer);
+        // No pondering in a game the interface does not share (a refused set-up).
+        if (searchLimits.ponderEnabled && ponderPredictionAvailable() && !setUpPositionRefused())
+            ponder(&opponentMove, &engineAnswer);
         if (opponentMove != 0) {
             applyGameMove(game, moveFrom(opponentMove), moveTo(opponentMove),
                           PieceLetters[movePromotion(opponentMove)]);
@@ -96,7 +102,7 @@ void mainLoop() {
 }  // namespace
 
 int engineMain(int argc, char** argv) {
-    ignoreInterrupts();
+    setUpSignals();
     resetEngineState();
 
     printBanner();

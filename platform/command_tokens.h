@@ -3,6 +3,8 @@
 // process as "quit" does.
 #pragma once
 
+#include <cstdint>
+
 constexpr int TokenSize = 128;  // a word is at most 127 characters
 
 // Next word into buffer[TokenSize]; ends the process at the end of input.
@@ -11,6 +13,12 @@ void readCommandToken(char* buffer);
 // one, nothing is consumed, value is left alone and false is returned; characters after the
 // number stay in the stream as the next word.
 bool readIntegerArgument(int& value);
+// A clock time "M" or "M:S" (minutes, then seconds after a colon), each read as by
+// readIntegerArgument; seconds is 0 without a colon. Same rule for a word that is no number.
+bool readMinutesSecondsArgument(int& minutes, int& seconds);
+// A decimal number "I" or "I.F" in thousandths (digits past the third decimal are dropped),
+// read as by readIntegerArgument.
+bool readThousandthsArgument(int64_t& thousandths);
 // Flushes standard output and ends the process with status 0.
 [[noreturn]] void endProcess();
 

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 
 namespace {
@@ -55,6 +56,14 @@ int peekByte() {
     return static_cast<unsigned char>(buffer_[head_]);
 }
 
+// The reader of our standard output has gone (a GUI killed or closed): a write has failed, or
+// the pipe reports that nobody reads it. Nobody is left to answer, so the session is over.
+bool outputGone() {
+    if (std::ferror(stdout)) return true;
+    pollfd p{1, 0, 0};
+    return poll(&p, 1, 0) > 0 && (p.revents & POLLERR);
+}
+
 bool bufferHoldsWord() {
     for (int i = head_; i < tail_; ++i)
         if (!isBlank(buffer_[i])) return true;
@@ -64,6 +73,10 @@ bool bufferHoldsWord() {
 }  // namespace
 
 bool readToken(char* buffer, int size) {
+    if (outputGone()) {
+        if (size > 0) buffer[0] = 0;
+        return false;
+    }
     if (hasUnread_) {
         hasUnread_ = false;
         if (size > 0) {
@@ -114,7 +127,7 @@ bool readRestOfLine(char* buffer, int size) {
 }
 
 int inputPending() {
-    if (hasUnread_ || bufferHoldsWord() || endOfInput_) return 1;
+    if (hasUnread_ || bufferHoldsWord() || endOfInput_ || outputGone()) return 1;
     // Pull in whatever has arrived, without blocking, until a word or the end of input shows;
     // blanks alone (a lone newline) are not a command.
     for (;;) {

@@ -44,7 +44,13 @@ struct GameRecord {
     HashKey keys[MaxGamePlies];    // keys[n] = key after n plies; the search appends beyond plyCount
     int32_t plyCount;
     int32_t engineSide;
+    // Plies of a long game dropped from the front of moves and keys (gameMakeRoom); they still
+    // count in the move numbers.
+    int32_t droppedPlies;
 };
+
+// Number of the move that ply `ply` of the record belongs to, counted from the game's start.
+inline int gameMoveNumber(const GameRecord& g, int ply) { return (g.droppedPlies + ply) / 2 + 1; }
 
 // The search side.
 extern Position pos;

@@ -201,3 +201,18 @@ int matchLegalMove(const Move* begin, const Move* end, const char* text) {
     }
     return 0;
 }
+
+Move findTextMove(const Move* begin, const Move* end, const char* text) {
+    if (text == nullptr) return 0;
+    const size_t length = std::strlen(text);
+    if (length != 4 && length != 5) return 0;
+    const int from = squareFromText(text), to = squareFromText(text + 2);
+    const int promotion = length == 5 ? promotionType(text[4]) : 0;
+    if (from < 0 || to < 0 || (length == 5 && promotion == 0)) return 0;
+    for (const Move* m = begin; m < end; ++m) {
+        if (moveFrom(*m) != from || moveTo(*m) != to) continue;
+        const int listed = movePromotion(*m);
+        if (listed == 0 ? length == 4 : (promotion == 0 || promotion == listed)) return *m;
+    }
+    return 0;
+}

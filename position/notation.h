@@ -34,6 +34,11 @@ int squareFromText(const char* text);
 // Piece type for a promotion letter (either case), 0 for anything else.
 int promotionType(char c);
 int matchLegalMove(const Move* begin, const Move* end, const char* text);
+// The move of a list that a coordinate text names: the same squares and, for a promotion, the
+// piece of its letter (either case; a text without a letter names every promotion of its
+// squares, and the applier then asks for the piece). A fifth character on another move, or
+// a text of other than four or five characters, names nothing. 0 when no move matches.
+Move findTextMove(const Move* begin, const Move* end, const char* text);
 
 // The move list of a ply for the SAN functions below, with the gives-check bit set; legalOnly
 // drops the moves that leave the mover's king attacked. Prints the list when

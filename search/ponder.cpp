@@ -1,8 +1,10 @@
 #include "search/ponder.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "position/board.h"
+#include "position/movegen.h"
 #include "position/notation.h"
 #include "search/root_search.h"
 #include "search/search_limits.h"
@@ -27,6 +29,11 @@ bool ponderPredictionAvailable() {
 int ponder(Move* opponentMove, Move* engineMove) {
     savedGame = game;
     int savedMaxDepth = searchLimits.maxDepth;
+    ponderState.ownMaxDepth = savedMaxDepth;
+    loadGameIntoPosition(game);
+    moveListStart[0] = moveStack;
+    ponderState.legalReplyCount = std::min(generateLegalMoves(game.sideToMove, 0), MaxLegalMoves);
+    std::copy_n(moveListStart[0], ponderState.legalReplyCount, ponderState.legalReplies);
     ponderState.ponderHit = 0;
     searchState.pondering = 0;
     ponderState.ponderReply = 0;

@@ -4,12 +4,20 @@
 
 #include "position/types.h"
 
+// More than any position has (218).
+constexpr int MaxLegalMoves = 256;
+
 // What pondering expects and what the opponent did. Written by the search (ponder and the
 // words read during a search); the driver reads the outcome through ponder().
 struct PonderState {
     Move predictedMove;  // the reply the engine expects (line entry 1 when pondering starts)
     int ponderHit;       // the opponent played predictedMove during pondering
     Move ponderReply;    // the opponent's move read during a search (from, to, promotion), or 0
+    // The opponent's legal moves in the real position, listed before the ponder search puts
+    // the expected reply on the board: a move typed during pondering must be one of them.
+    Move legalReplies[MaxLegalMoves];
+    int legalReplyCount;
+    int ownMaxDepth;  // the depth limit of the engine's own searches, back in force after a hit
 };
 extern PonderState ponderState;
 

@@ -118,17 +118,23 @@ int iterativeDeepening() {
         return 0;
     }
 
-    // The game ply count plus the search depth must stay inside the key list.
-    const int depthLimit = std::min({searchLimits.maxDepth, int(MaxPly), MaxGamePlies - historyPly});
+    // The game ply count plus the search depth must stay inside the key list. The depth
+    // setting is read at every iteration: a ponder hit brings the engine's own back.
+    const int depthCap = std::min(int(MaxPly), MaxGamePlies - historyPly);
     int alpha = -ScoreInfinity, beta = ScoreInfinity;
     int state = 0;
     computePositionKey();
-    searchState.rootScore = searchState.previousIterationScore = (whiteMaterial - blackMaterial) + pieceSquareSum;
+    // Until an iteration says better, the score is the material and piece-square balance, for
+    // the side to move like every score.
+    const int whiteBalance = (whiteMaterial - blackMaterial) + pieceSquareSum;
+    searchState.rootScore = searchState.previousIterationScore =
+        rootSide == White ? whiteBalance : -whiteBalance;
     searchState.iterationDepth = 1;
     searchStack[0].extFlags = 0;
     searchState.pollInterval = searchState.pollCountdown = clockPollInterval();
 
-    while (!searchState.stopSearch && searchState.iterationDepth < depthLimit) {
+    while (!searchState.stopSearch &&
+           searchState.iterationDepth < std::min(searchLimits.maxDepth, depthCap)) {
         if (state == 0) {
             clearRootPass();
             searchStack[0].afterNull = 0;

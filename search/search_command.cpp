@@ -9,6 +9,7 @@
 #include "position/board.h"
 #include "position/notation.h"
 #include "search/ponder.h"
+#include "search/search_limits.h"
 #include "search/search_state.h"
 #include "search/time_control.h"
 
@@ -23,27 +24,39 @@ bool looksLikeMove(const char* w) {
 
 // The opponent's move arrived while the search ran.
 void opponentMoveDuringSearch(const char* w) {
-    std::printf("%d. %s\n", game.plyCount / 2 + 1, w);
+    // On the engine's own time (its own search, or after a hit) an opponent's move is out of
+    // turn: it stops the search and is lost, like any other word.
+    if (!searchState.pondering) {
+        searchState.stopSearch = 1;
+        return;
+    }
+    // A move the opponent cannot make leaves the game and the ponder search as they were.
+    const Move* replies = ponderState.legalReplies;
+    if (findTextMove(replies, replies + ponderState.legalReplyCount, w) == 0) {
+        std::printf("Illegal move: %s\n", w);
+        std::fflush(stdout);
+        return;
+    }
+    std::printf("%d. %s\n", gameMoveNumber(game, game.plyCount), w);
     std::fflush(stdout);
-    int from = squareFromText(w), to = squareFromText(w + 2);
-    int predictedPromotion = movePromotion(ponderState.predictedMove);
+    const int from = squareFromText(w), to = squareFromText(w + 2);
+    const int predictedPromotion = movePromotion(ponderState.predictedMove);
     // Only the lower-case letter of the predicted piece (or no letter for no promotion) is a hit.
-    bool samePromotion = predictedPromotion == 0 ? w[4] == 0
-                                                 : w[4] == BlackPieceLetters[predictedPromotion];
-    if (ponderState.predictedMove != 0 && from == moveFrom(ponderState.predictedMove) && to == moveTo(ponderState.predictedMove) && samePromotion) {
+    bool samePromotion = predictedPromotion == 0 ? w[4] == 0 : w[4] == BlackPieceLetters[predictedPromotion];
+    if (from == moveFrom(ponderState.predictedMove) && to == moveTo(ponderState.predictedMove) &&
+        samePromotion) {
         ponderState.ponderReply = ponderState.predictedMove;
         ponderState.ponderHit = 1;
         searchState.pondering = 0;
-        markSearchStart();  // the search goes on, now on the engine's own clock
+        // The search goes on, now on the engine's own clock and under its own depth limit: a
+        // search already past that depth plays what it has.
+        searchLimits.maxDepth = ponderState.ownMaxDepth;
+        if (searchState.iterationDepth >= searchLimits.maxDepth) searchState.stopSearch = 1;
+        markSearchStart();
         return;
     }
     ponderState.ponderHit = 0;
     searchState.stopSearch = 1;
-    // Squares off the board cannot make a move the game could take: the word is then lost.
-    if (from < 0 || to < 0) {
-        ponderState.ponderReply = 0;
-        return;
-    }
     ponderState.ponderReply = Move(from) | Move(to) << 6 | Move(promotionType(w[4])) << 18;
 }
 

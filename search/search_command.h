@@ -1,5 +1,6 @@
 // Words typed while a search runs: read on the search's own stack between two nodes. The
-// handler only sets flags and clock settings; it never touches the position or the lists.
+// handler only sets flags, clock settings and, at a ponder hit, the depth limit; it never
+// touches the position or the lists.
 #pragma once
 
 // Reads one word from standard input and acts on it.

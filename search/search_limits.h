@@ -7,9 +7,10 @@ struct SearchLimits {
     int nullMoveR;              // "mode 11 N"
     int clearHashBeforeSearch;  // "mode 8"
     int ponderEnabled;          // "mode 2", "hard", "easy"
-    int maxDepth;               // "niveau", "sd"
+    int maxDepth;               // "niveau", "sd"; pondering lifts it, a ponder hit puts it back
     int tablebasePieces;        // largest tablebase found at start-up, 0 for none
     int bookState;              // 0: no book; 1..4: probe the book; the root counts misses
 };
 
-extern SearchLimits searchLimits;  // written by the driver; the root counts bookState on
+extern SearchLimits searchLimits;  // written by the driver; the root counts bookState on,
+                                   // a ponder hit restores maxDepth

@@ -47,6 +47,11 @@ void setClockHundredths(int hundredths) {
     gameClock.remainingMilliseconds = 10LL * hundredths;
 }
 
+void setIncrementMilliseconds(int64_t milliseconds) {
+    gameClock.incrementTime = saturateToInt(milliseconds / 1000);
+    gameClock.incrementFraction = int(milliseconds % 1000);
+}
+
 void markSearchStart() {
     moveTimer.searchStartTick = tickMilliseconds();
     const int64_t left = gameClock.remainingMilliseconds;
@@ -175,5 +180,5 @@ void chargeMoveTime(int seconds, int64_t milliseconds) {
         gameClock.remainingMilliseconds += 1000LL * gameClock.controlTime;
     }
     gameClock.remainingTime = saturateToInt((long long)gameClock.remainingTime + gameClock.incrementTime);
-    gameClock.remainingMilliseconds += 1000LL * gameClock.incrementTime;
+    gameClock.remainingMilliseconds += 1000LL * gameClock.incrementTime + gameClock.incrementFraction;
 }

@@ -20,6 +20,7 @@ struct GameClock {
     int controlTime;
     int levelMoves;
     int incrementTime;
+    int incrementFraction;  // milliseconds of the increment beyond its whole seconds ("level ... 0.1")
     int movesToGo;
     int timePerMove;      // the "level" share, kept for show
     int timeMargin;
@@ -44,6 +45,9 @@ extern MoveTimer moveTimer;
 // Puts remainingTime and its millisecond twin on the clock together.
 void setClockSeconds(int seconds);
 void setClockHundredths(int hundredths);
+// The increment a move earns, in milliseconds: its whole seconds for the allocation, the rest
+// for the millisecond clock.
+void setIncrementMilliseconds(int64_t milliseconds);
 
 // Sets the search start mark to the current tick and takes the clock's deadline from what is
 // left on it (search start, ponder hit).

@@ -78,10 +78,40 @@ INSTANTIATE_TEST_SUITE_P(
                         EXPECT_EQ(gameClock.incrementTime, 12);
                         EXPECT_EQ(gameClock.timePerMove, 12);
                     }},
+        // Whole minutes count 58.2 seconds, the seconds of a minutes:seconds base count as such.
         CommandCase{"LevelMinutesSecondsBase", "level 0 2:30 0\njoue\n",
                     [] {
-                        EXPECT_EQ(gameClock.baseTime, 116);
-                        EXPECT_EQ(gameClock.timePerMove, 0);  // 116 / 1000
+                        EXPECT_EQ(gameClock.baseTime, 146);
+                        EXPECT_EQ(gameClock.remainingTime, 146);
+                        EXPECT_EQ(gameClock.timePerMove, 0);  // 146 / 1000
+                    }},
+        CommandCase{"LevelSecondsOnly", "level 0 0:30 0\njoue\n",
+                    [] {
+                        EXPECT_EQ(gameClock.baseTime, 30);
+                        EXPECT_EQ(gameClock.remainingTime, 30);
+                        EXPECT_EQ(gameClock.remainingMilliseconds, 30000);
+                    }},
+        CommandCase{"LevelPeriodOfMinutesAndSeconds", "level 40 1:30 0\njoue\n",
+                    [] {
+                        EXPECT_EQ(gameClock.baseTime, 88);
+                        EXPECT_EQ(gameClock.controlTime, 88);
+                        EXPECT_EQ(gameClock.movesToGo, 40);
+                    }},
+        // A tenth of a second a move: the whole seconds plan the move, the millisecond clock
+        // earns the tenth.
+        CommandCase{"LevelDecimalIncrement", "level 0 0:10 0.1\njoue\n",
+                    [] {
+                        EXPECT_EQ(gameClock.baseTime, 10);
+                        EXPECT_EQ(gameClock.incrementTime, 0);
+                        EXPECT_EQ(gameClock.incrementFraction, 100);
+                        chargeMoveTime(0, 0);
+                        EXPECT_EQ(gameClock.remainingMilliseconds, 10000 + 100 - MoveLatencyAllowance);
+                    }},
+        CommandCase{"LevelDecimalIncrementAboveASecond", "level 0 1 2.55\njoue\n",
+                    [] {
+                        EXPECT_EQ(gameClock.incrementTime, 2);
+                        EXPECT_EQ(gameClock.incrementFraction, 550);
+                        EXPECT_EQ(gameClock.timePerMove, 2);
                     }},
         CommandCase{"TimeInHundredths", "time 12345\njoue\n", [] { EXPECT_EQ(gameClock.remainingTime, 123); }},
         CommandCase{"NegativeTime", "time -50\njoue\n", [] { EXPECT_EQ(gameClock.remainingTime, 0); }},
@@ -107,6 +137,9 @@ INSTANTIATE_TEST_SUITE_P(
                         EXPECT_EQ(searchLimits.nullMoveR, 3);
                         EXPECT_EQ(engine.modeFlags[7], 0);
                     }},
+        // A reduction below 0 would make the null move search deeper than its node.
+        CommandCase{"ModeNullMoveOutOfRange", "mode 11 -2\nmode 11 64\nmode 11 0\nmode 11 -1\njoue\n",
+                    [] { EXPECT_EQ(searchLimits.nullMoveR, 0); }},
         CommandCase{"HardEasyFritz", "hard\nfritz\njoue\n",
                     [] {
                         EXPECT_EQ(searchLimits.ponderEnabled, 1);
@@ -137,6 +170,37 @@ INSTANTIATE_TEST_SUITE_P(
                     [] {
                         EXPECT_EQ(game.plyCount, 0);
                         EXPECT_EQ(game.board[E2], Pawn);
+                    }},
+        // Only the side to move's legal moves are taken, in force mode too: a pawn jumping,
+        // a bishop through its own pawn, castling through pieces, the other side's move, a
+        // promotion letter on another move or an unknown piece.
+        CommandCase{"IllegalMovesInForceModeChangeNothing",
+                    "force\ne2e5\nf1c4\ne1g1\ne7e5\ne2e4q\ne2e4\ne2e4\ng8f6\nf6e4\ngo\n",
+                    [] {
+                        EXPECT_EQ(game.plyCount, 2);
+                        EXPECT_EQ(game.board[E4], Pawn);
+                        EXPECT_EQ(game.board[F6], -Knight);
+                        EXPECT_EQ(game.board[E5], 0);
+                        EXPECT_EQ(game.board[F1], Bishop);
+                        EXPECT_EQ(game.sideToMove, White);
+                    }},
+        // After a refused set-up the interface's position is not ours: its moves are refused
+        // until the next "new", and the game stays as it was.
+        CommandCase{
+            "RefusedSetUpKeepsTheGame",
+            "force\ne2e4\nsetboard 8/8/8/8/8/8/1k6/K7 w - -\ne7e5\nedit\n#\nQd1\nc\nKe8\n.\ne7e5\njoue\n",
+            [] {
+                EXPECT_EQ(game.plyCount, 1);
+                EXPECT_EQ(game.board[E4], Pawn);
+                EXPECT_EQ(game.board[E7], -Pawn);
+                EXPECT_EQ(game.startBoard[E2], Pawn);
+                EXPECT_EQ(game.sideToMove, Black);
+                EXPECT_TRUE(setUpPositionRefused());
+            }},
+        CommandCase{"NewEndsTheRefusal", "setboard 8/8/8/8/8/8/8/8 w - -\nnew\ne2e4\n",
+                    [] {
+                        EXPECT_FALSE(setUpPositionRefused());
+                        EXPECT_EQ(game.plyCount, 1);
                     }},
         CommandCase{"RefusedMovesChangeNothing", "e3e4\ni2i4\ne1e8\njoue\n",
                     [] {

@@ -74,12 +74,15 @@ std::vector<Record> readBook(const std::string& stem) {
     return records;
 }
 
-EncyclopediaFigures build(const std::string& path, int depth = 20, int poolNodes = EncyclopediaPoolNodes,
-                          std::string* output = nullptr) {
+const int64_t DefaultMemory = EncyclopediaOptions{}.memoryBytes;
+
+EncyclopediaFigures build(const std::string& path, int depth = 20, int64_t memoryBytes = DefaultMemory,
+                          std::string* output = nullptr, int mergeFanIn = EncyclopediaOptions{}.mergeFanIn) {
     initEngineTables();
     EncyclopediaOptions options;
     options.depth = depth;
-    options.poolNodes = poolNodes;
+    options.memoryBytes = memoryBytes;
+    options.mergeFanIn = mergeFanIn;
     quietStandardInput();
     StdoutCapture capture;
     const EncyclopediaFigures figures = runEncyclopedia(path.c_str(), options);
@@ -259,11 +262,11 @@ class EncyclopediaBuild : public ::testing::Test {
 
 TEST_F(EncyclopediaBuild, RecordsMatchAnIndependentCountOfTheFixture) {
     std::string output;
-    const EncyclopediaFigures figures = build(folder_ + "/games.pgn", 20, EncyclopediaPoolNodes, &output);
+    const EncyclopediaFigures figures = build(folder_ + "/games.pgn", 20, DefaultMemory, &output);
     EXPECT_EQ(output.find("PAS OK"), std::string::npos);
     EXPECT_EQ(output.find("Compteur"), std::string::npos);
     EXPECT_EQ(output.find("Problème"), std::string::npos);
-    EXPECT_FALSE(figures.stoppedEarly);
+    EXPECT_EQ(figures.runs, 0);
     EXPECT_EQ(figures.games, 309);
 
     const std::vector<Record> records = readBook(folder_ + "/games");
@@ -272,8 +275,8 @@ TEST_F(EncyclopediaBuild, RecordsMatchAnIndependentCountOfTheFixture) {
 
     const ReplayCounts counts = replayFixture(folder_ + "/games.pgn", 20);
     EXPECT_EQ(records.size(), counts.positions.size());
-    EXPECT_EQ(figures.positions, int(counts.positions.size()));
-    EXPECT_EQ(figures.recordsWritten, int(counts.positions.size()));
+    EXPECT_EQ(figures.positions, int64_t(counts.positions.size()));
+    EXPECT_EQ(figures.recordsWritten, int64_t(counts.positions.size()));
 
     // Every game with a move passes through exactly one first-move record.
     std::map<uint64_t, Record> byKey;
@@ -307,40 +310,98 @@ TEST_F(EncyclopediaBuild, RecordsMatchAnIndependentCountOfTheFixture) {
 TEST_F(EncyclopediaBuild, DepthLimitsThePositionsEntered) {
     for (int depth : {1, 4, 10}) {
         const EncyclopediaFigures figures = build(folder_ + "/games.pgn", depth);
-        EXPECT_EQ(figures.positions, int(replayFixture(folder_ + "/games.pgn", depth).positions.size()))
+        EXPECT_EQ(figures.positions, int64_t(replayFixture(folder_ + "/games.pgn", depth).positions.size()))
             << depth;
     }
 }
 
-TEST_F(EncyclopediaBuild, AFullPoolStopsReadingAndWritesWhatItHas) {
-    std::string output;
-    const EncyclopediaFigures figures = build(folder_ + "/games.pgn", 20, 500, &output);
-    EXPECT_TRUE(figures.stoppedEarly);
-    EXPECT_NE(output.find("Réserve de 500 positions pleine"), std::string::npos) << output;
-    EXPECT_EQ(figures.recordsWritten, 500);
-    const std::vector<Record> records = readBook(folder_ + "/games");
-    ASSERT_EQ(records.size(), 500u);
-    for (size_t i = 1; i < records.size(); ++i) ASSERT_LT(records[i - 1].key, records[i].key);
+// Games whose ratings add up past 2^24 at the positions they share: a float summing them one
+// by one would round at every game from there on.
+std::string ratedGames(int count) {
+    std::string text;
+    for (int i = 0; i < count; ++i)
+        text +=
+            "[Event \"R\"]\n[WhiteElo \"2999\"]\n[BlackElo \"2001\"]\n[Result \"1-0\"]\n\n1. h4 a5 1-0\n\n";
+    return text;
 }
 
-TEST_F(EncyclopediaBuild, AnUnreadableMoveStopsReadingWithoutEatingInput) {
+// A table too small for the collection goes to disk in sorted runs, merged at the end (here in
+// several passes of three) into the very bytes of a build in memory. The collection is read
+// twice with rated games between, so that the positions after 1. h4 and 1... a5 have counts
+// and rating sums in several runs; the sums are exact whatever the order of the additions.
+TEST_F(EncyclopediaBuild, ATableTooSmallSpillsAndGivesTheSameBook) {
+    const std::string fixture = readFile(Fixture);
+    writeFile(folder_ + "/games.pgn", fixture + ratedGames(3500) + fixture + ratedGames(3500));
+    const EncyclopediaFigures inMemory = build(folder_ + "/games.pgn", 20);
+    EXPECT_EQ(inMemory.runs, 0);
+    const std::string keys = readFile(folder_ + "/games_encyclopedie.cle");
+    const std::string records = readFile(folder_ + "/games_zorozavadari.dor");
+    ASSERT_EQ(int64_t(keys.size()), inMemory.recordsWritten * 8);
+
+    std::string output;
+    const EncyclopediaFigures spilled = build(folder_ + "/games.pgn", 20, 16 * 1024, &output, 3);
+    EXPECT_GT(spilled.runs, 6) << output;
+    EXPECT_NE(output.find("Réserve pleine : "), std::string::npos) << output;
+    EXPECT_NE(output.find("Fusion de "), std::string::npos) << output;
+    EXPECT_EQ(spilled.recordsWritten, inMemory.recordsWritten);
+    EXPECT_GT(spilled.positions, spilled.recordsWritten);  // positions met in several runs
+    EXPECT_TRUE(readFile(folder_ + "/games_encyclopedie.cle") == keys);
+    EXPECT_TRUE(readFile(folder_ + "/games_zorozavadari.dor") == records);
+    EXPECT_EQ(std::distance(fs::directory_iterator(folder_), fs::directory_iterator()), 3);  // no run left
+
+    // After 1. h4: every rated game, 7000 times 2999 and 2001, exactly.
+    initEngineTables();
+    const int64_t index = [&] {
+        const HashKey key = bookKeyAfter("h2h4");
+        for (size_t i = 0; i < keys.size() / 8; ++i)
+            if (decodeBookKey(reinterpret_cast<const unsigned char*>(&keys[i * 8])) == key) return int64_t(i);
+        return int64_t(-1);
+    }();
+    ASSERT_GE(index, 0);
+    const BookRecord h4 =
+        decodeBookRecord(reinterpret_cast<const unsigned char*>(&records[size_t(index) * 40]));
+    EXPECT_EQ(h4.games, 7000u);
+    EXPECT_EQ(h4.wins, 7000u);
+    EXPECT_EQ(h4.moverRatedGames, 7000u);
+    EXPECT_EQ(h4.moverRatingSum, 20993000.0f);
+    EXPECT_EQ(h4.opponentRatingSum, 14007000.0f);
+}
+
+// A game with a move that cannot be read is left out whole (its first moves too), reported
+// and counted; the games after it are read. "{" inside a comment is text, so the comment of
+// the third game ends at the first "}" and "c" is read as a move.
+TEST_F(EncyclopediaBuild, AnUnreadableGameIsLeftOutAndTheReadingGoesOn) {
     writeFile(folder_ + "/bad.pgn",
               "[Event \"E\"]\n[Result \"1-0\"]\n\n1. e4 e5 2. Nf3 Nc6 1-0\n\n"
-              "[Event \"F\"]\n[Result \"1-0\"]\n\n1. e4 e5 2. Ke3 Nc6 1-0\n\n[Event \"G\"]\n\n1. d4 *\n");
+              "[Event \"F\"]\n[Result \"1-0\"]\n\n1. e4 e5 2. Ke3 Nc6 1-0\n\n"
+              "[Event \"B\"]\n[Result \"0-1\"]\n\n1. e4 {a { b } c} e5 0-1\n\n"
+              "[Event \"G\"]\n\n1. d4 *\n");
     initEngineTables();
     feedStandardInput("perft 1\n");
     EncyclopediaOptions options;
     StdoutCapture capture;
     const EncyclopediaFigures figures = runEncyclopedia((folder_ + "/bad.pgn").c_str(), options);
     const std::string output = capture.text();
-    EXPECT_NE(output.find("9 : Ke3 ===> Ligne : 1. e4 e5 2. Ke3 Nc6 1-0\n===========> PAS OK"),
+    EXPECT_NE(
+        output.find("9 : Ke3 ===> Ligne : 1. e4 e5 2. Ke3 Nc6 1-0\n===========> PAS OK : partie ignorée\n"),
+        std::string::npos)
+        << output;
+    EXPECT_NE(output.find("14 : c ===> Ligne : 1. e4 {a { b } c} e5 0-1\n===========> PAS OK"),
               std::string::npos)
         << output;
-    EXPECT_TRUE(figures.stoppedEarly);
-    EXPECT_EQ(figures.recordsWritten, 4);  // the first game; the second adds nothing before Ke3
+    EXPECT_NE(output.find("Parties ignorées (coup illisible) : 2\n"), std::string::npos) << output;
+    EXPECT_EQ(figures.skippedGames, 2);
+    EXPECT_EQ(figures.games, 4);
+    EXPECT_EQ(figures.recordsWritten, 5);  // the four positions of the first game and 1. d4
+    const std::vector<Record> records = readBook(folder_ + "/bad");
+    const auto e4 = std::find_if(records.begin(), records.end(),
+                                 [](const Record& r) { return r.key == bookKeyAfter("e2e4"); });
+    ASSERT_NE(e4, records.end());
+    EXPECT_EQ(e4->games, 1u);  // only the first game's 1. e4
+    EXPECT_EQ(e4->wins, 1u);
     char word[32];
     ASSERT_TRUE(readToken(word, sizeof word));
-    EXPECT_STREQ(word, "perft");  // the key waits took nothing from the input
+    EXPECT_STREQ(word, "perft");  // the reports took nothing from the input
 }
 
 TEST(Encyclopedia, ReadsMovesAsGamesWriteThem) {
@@ -359,7 +420,7 @@ TEST(Encyclopedia, ReadsMovesAsGamesWriteThem) {
     for (const auto& c : cases) {
         writeFile(folder + "/g.pgn", std::string("[Event \"E\"]\n[Result \"*\"]\n\n") + c.moves + " *\n");
         std::string output;
-        const EncyclopediaFigures figures = build(folder + "/g.pgn", 20, EncyclopediaPoolNodes, &output);
+        const EncyclopediaFigures figures = build(folder + "/g.pgn", 20, DefaultMemory, &output);
         EXPECT_EQ(output.find("PAS OK"), std::string::npos) << c.moves;
         EXPECT_EQ(figures.positions, c.positions) << c.moves;
     }
@@ -387,7 +448,7 @@ TEST(Encyclopedia, OutputNamesComeFromTheFileNameWithoutItsExtension) {
     EXPECT_FALSE(fs::exists(folder + "/sub.dir/games_encyclopedie.cle"));
 
     std::string output;
-    const EncyclopediaFigures missing = build(folder + "/absent.pgn", 20, EncyclopediaPoolNodes, &output);
+    const EncyclopediaFigures missing = build(folder + "/absent.pgn", 20, DefaultMemory, &output);
     EXPECT_FALSE(missing.opened);
     EXPECT_NE(output.find("ERREUR : fichier illisible"), std::string::npos);
     EXPECT_FALSE(fs::exists(folder + "/absent_encyclopedie.cle"));
@@ -443,7 +504,7 @@ TEST(Encyclopedia, ClassificationTableFromTheRealEcoFile) {
     const std::string folder = makeTempDir();
     fs::copy_file(source, folder + "/eco.pgn");
     std::string output;
-    const EncyclopediaFigures figures = build(folder + "/eco.pgn", 20, EncyclopediaPoolNodes, &output);
+    const EncyclopediaFigures figures = build(folder + "/eco.pgn", 20, DefaultMemory, &output);
     EXPECT_EQ(output.find("PAS OK"), std::string::npos);
     const std::string text = readFile(source);
     int lines = 0;
@@ -535,6 +596,7 @@ TEST(PgnTokenizer, ReadsTheFormsFoundInRealFiles) {
         {"[Event \"a ] in a value\"]\n", "[Event_\"a_]_in_a_value\"]"},
         {"[Event \"never closed\n1. e4 1-0\n", "1. e4 1-0"},
         {"exd6 e.p. 1/2-1/2\r\n", "exd6 1/2-1/2"},
+        {"\xEF\xBB\xBF[Event \"E\"]\n1. e4 *\n", "[Event_\"E\"] 1. e4 *"},  // a byte-order mark
     };
     for (const auto& c : cases) {
         std::string joined;
@@ -587,6 +649,16 @@ TEST(EncyclopediaCommand, PromptsReadTheAnswersAndTheEngineSearchesAfterwards) {
     const EngineRun refused = runEngine("encyclopedie games.pgn\nperft 1\nquit\n", {}, folder, 30);
     EXPECT_NE(refused.output.find("un nombre est attendu"), std::string::npos) << refused.output;
     EXPECT_NE(refused.output.find("Nombre noeud : 20"), std::string::npos);
+    fs::remove_all(folder);
+}
+
+// The builder replays the collection aside: afterwards the game in progress goes on as it
+// was, with the engine's colour, its clock and the book, so the interface's next move is played
+// in that game (and answered from the book at once), not in the last game of the collection.
+TEST(EncyclopediaCommand, TheGameInProgressGoesOnAfterTheBuild) {
+    const std::string folder = makeTempDir();
+    writeFile(folder + "/games.pgn", "[Event \"E\"]\n[Result \"1-0\"]\n\n1. d4 d5 2. c4 e6 1-0\n");
+    expectTheGameGoesOnAfter(folder, "encyclopedie games.pgn\n20\n0\n0\n", "Positions enregistrées : 4 (4)");
     fs::remove_all(folder);
 }
 

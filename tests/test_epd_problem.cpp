@@ -4,6 +4,7 @@
 #include <fstream>
 #include <string>
 
+#include "support/book_files.h"
 #include "support/engine_process.h"
 
 namespace {
@@ -92,4 +93,12 @@ TEST(DiagramMode, MissingFileEndsAtOnce) {
     EXPECT_EQ(session.waitForExit(30), 1);
     EXPECT_NE(session.transcript().find("Le fichier EPD2DIAG.epd n'existe pas\n"), std::string::npos);
     EXPECT_EQ(session.transcript().find(". ... "), std::string::npos);
+}
+
+// A problem is played aside: afterwards the game in progress goes on as it was, with the
+// engine's colour, its clock and the book's count of searches without a book move (four
+// problems out of the book would otherwise give the book up), so the interface's next move is
+// played in that game and answered from the book at once.
+TEST(ProblemDuringAGame, TheGameInProgressGoesOnAfterwards) {
+    expectTheGameGoesOnAfter(problemDir(), "probleme deux.epd 2\n", "1. ... a1a8", 4);
 }

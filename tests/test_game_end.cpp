@@ -10,10 +10,12 @@
 #include "driver/game_end.h"
 #include "position/notation.h"
 #include "position/setup.h"
+#include "position/signatures.h"
 #include "search/root_search.h"
 #include "search/root_state.h"
 #include "search/search_limits.h"
 #include "search/search_state.h"
+#include "search/time_control.h"
 #include "search/transposition.h"
 #include "support/fixtures.h"
 #include "support/search_setup.h"
@@ -144,6 +146,26 @@ TEST_F(GameEndTest, FourthSearchBelowThresholdResigns) {
     EXPECT_EQ(engine.resignCount, 0);
 }
 
+// A search stopped before its first iteration ends (a clock about to run out) returns the
+// material and piece-square balance, for the side to move like every score: a won position
+// must not count towards resigning, as Black as well as White.
+TEST_F(GameEndTest, NoIterationScoresForTheSideToMove) {
+    for (const char* won : {"3qk3/8/8/8/8/8/8/4K3 b - -", "4k3/8/8/8/8/8/8/3QK3 w - -"}) {
+        SCOPED_TRACE(won);
+        gameClock.fixedTimeMode = 0;
+        gameClock.suddenDeath = 1;
+        gameClock.incrementTime = 0;
+        setClockSeconds(0);  // stops the search at its first root move
+        engine.resignCount = 0;
+        setPositionEngineToMove(won);
+        EXPECT_GT(iterativeDeepening(), 700);
+        setPositionEngineToMove(won);
+        const std::string out = play();
+        EXPECT_EQ(out.find("resign"), std::string::npos) << out;
+        EXPECT_EQ(engine.resignCount, 0);
+    }
+}
+
 TEST_F(GameEndTest, EngineWithoutMovesPlaysNothing) {
     struct {
         const char* fen;
@@ -160,17 +182,30 @@ TEST_F(GameEndTest, EngineWithoutMovesPlaysNothing) {
     }
 }
 
-TEST_F(GameEndTest, FullGameRecordTakesNoFurtherMove) {
+// A game as long as the record: the plies that no draw rule can see any more are dropped from
+// its front, so the engine goes on answering, with the move numbers of the whole game, and a
+// game past the fifty-move limit stays past it.
+TEST_F(GameEndTest, LongGameMakesRoomAndGoesOn) {
+    rootMoveCount = -1;  // no search yet: the moves below are settled ones
     setPositionFromFen("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq -");
     const int moves[][2] = {{G1, F3}, {G8, F6}, {F3, G1}, {F6, G8}};
     for (int i = 0; i < 510; ++i) ASSERT_TRUE(applyGameMove(game, moves[i % 4][0], moves[i % 4][1], ' '));
     gameEngineTakesSide(game);
-    // The last slot is searched with one iteration at most and taken.
-    EXPECT_EQ(announcements(play()).substr(0, 9), "256. ... ");
-    EXPECT_EQ(game.plyCount, 511);
+    EXPECT_EQ(announcements(play(F3, G1)), "256. ... f3g1\n1/2-1/2 {Drawn by 50-move rule}\n");
+    EXPECT_LE(game.plyCount, FiftyMovePlies + 3);
+    EXPECT_EQ(game.plyCount + game.droppedPlies, 511);
+    EXPECT_EQ(game.keys[game.plyCount], gameBoardKey(game.board));
+    // The shuffle goes on: still the fifty-move rule, with the key list the search needs.
+    for (int i = 0; i < 3; ++i) {
+        gameEngineTakesSide(game);
+        const Move m = Move(moves[(511 + i) % 4][0]) | Move(moves[(511 + i) % 4][1]) << 6;
+        const std::string out = announcements(play(moveFrom(m), moveTo(m)));
+        EXPECT_NE(out.find("1/2-1/2 {Drawn by 50-move rule}\n"), std::string::npos) << out;
+        EXPECT_EQ(out.rfind(std::to_string((512 + i) / 2 + 1) + ". ... ", 0), 0u) << out;
+    }
+    // A search from here answers with a move.
     gameEngineTakesSide(game);
-    EXPECT_EQ(play(), "");
-    EXPECT_EQ(game.plyCount, 511);
+    EXPECT_EQ(announcements(play()).rfind("258. ... ", 0), 0u);
 }
 
 }  // namespace

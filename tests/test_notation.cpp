@@ -206,6 +206,45 @@ TEST(MatchLegalMove, ComparesSquaresOnly) {
     EXPECT_EQ(matchLegalMove(begin, begin, "e2e4"), 0);
 }
 
+// The move a text names among the legal moves: squares, and the promotion piece when there
+// is one; castling by the king's squares, only where the generator found it legal.
+TEST(FindTextMove, NamesOnlyListedMovesWithTheirPiece) {
+    initEngineTables();
+    listMoves("1r2k2r/P7/8/8/8/8/4P3/R3K2R w KQk - 0 1");
+    const Move* begin = moveListStart[0];
+    const Move* end = moveListStart[1];
+    struct {
+        const char* text;
+        int from, to, promotion;  // from -1: no move
+    } cases[] = {
+        {"e2e4", E2, E4, 0},      {"e2e3", E2, E3, 0},       {"e1g1", E1, G1, 0},     {"e1c1", E1, C1, 0},
+        {"a7a8q", A7, A8, Queen}, {"a7a8N", A7, A8, Knight}, {"a7b8r", A7, B8, Rook}, {"e2e5", -1, 0, 0},
+        {"e1e3", -1, 0, 0},       {"e2e4q", -1, 0, 0},       {"a7a8k", -1, 0, 0},     {"a7a8x", -1, 0, 0},
+        {"a7a8qq", -1, 0, 0},     {"e2", -1, 0, 0},          {"", -1, 0, 0},          {"i2i4", -1, 0, 0},
+        {"e8g8", -1, 0, 0},  // Black's castling: not White's move
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        const Move m = findTextMove(begin, end, c.text);
+        if (c.from < 0) {
+            EXPECT_EQ(m, 0u);
+            continue;
+        }
+        ASSERT_NE(m, 0u);
+        EXPECT_EQ(moveFrom(m), c.from);
+        EXPECT_EQ(moveTo(m), c.to);
+        EXPECT_EQ(movePromotion(m), c.promotion);
+    }
+    // Without a letter a promotion is named (the applier then asks for the piece).
+    const Move bare = findTextMove(begin, end, "a7a8");
+    EXPECT_EQ(moveFrom(bare), A7);
+    EXPECT_NE(movePromotion(bare), 0);
+    // A king that would cross an attacked square cannot castle: the list does not hold it.
+    listMoves("4kr2/8/8/8/8/8/8/R3K2R w KQ - 0 1");
+    EXPECT_EQ(findTextMove(moveListStart[0], moveListStart[1], "e1g1"), 0u);
+    EXPECT_NE(findTextMove(moveListStart[0], moveListStart[1], "e1c1"), 0u);
+}
+
 TEST(Notation, ListKeepsThePositionAndFlagsChecks) {
     initEngineTables();
     setPositionFromFen("4k3/4r3/8/8/8/8/4N3/4K2Q w - -");

@@ -211,28 +211,82 @@ TEST_F(OpeningBook, DamagedFilesGiveNoMoveAndNeverCrash) {
     const size_t cut = std::min(indexOf("e2e4 e7e5"), indexOf("e2e4 c7c5")) * BookRecordBytes + 17;
     std::string swapped = records;  // the records of the first two keys exchanged
     swapped.replace(0, 80, records.substr(40, 40) + records.substr(0, 40));
+    std::string otherKeys, otherRecords;  // another book of as many positions, none in common
+    std::vector<BookLine> other;
+    const char* const replies[] = {"a7a6", "b7b6", "c7c6", "d7d6", "e7e6", "f7f6", "g7g6", "h7h6",
+                                   "a7a5", "b7b5", "c7c5", "d7d5", "e7e5", "f7f5", "g7g5", "h7h5"};
+    for (size_t i = 0; i < keys.size() / 8; ++i)
+        other.push_back({std::string("a2a3 ") + replies[i % 16] + (i < 16 ? "" : " h2h3"), 10, 5, 5});
+    bookFileBytes(other, otherKeys, otherRecords);
+    const std::string positions = std::to_string(keys.size() / 8);
     struct Case {
         const char* name;
         std::string keys, records;
         bool keyFile, opened;
+        std::string problem;             // the second line when the book is refused
         std::set<std::string> expected;  // after 1.e4
     };
+    // A key file that cannot be read is only reported; one that is there but does not fit its
+    // statistics file is refused with the reason.
     const std::vector<Case> cases = {
-        {"the book as written", keys, records, true, true, {"e7e5", "c7c5"}},
-        {"no key file", "", records, false, false, {""}},
-        {"an empty key file", "", records, true, true, {""}},
-        {"a key file of less than one entry", keys.substr(0, 5), records, true, true, {""}},
+        {"the book as written", keys, records, true, true, "", {"e7e5", "c7c5"}},
+        {"no key file", "", records, false, false, "", {""}},
+        {"an empty key file", "", records, true, true, "", {""}},
+        {"a key file of less than one entry", keys.substr(0, 5), records, true, true, "", {""}},
         {"trailing bytes after the last key are ignored",
          keys + "abc",
          records,
          true,
          true,
+         "",
          {"e7e5", "c7c5"}},
-        {"keys in descending order", reversed, records, true, true, {"", "e7e5", "c7c5"}},
-        {"no statistics file", keys, "", true, true, {""}},
-        {"a statistics file cut short", keys, records.substr(0, cut), true, true, {""}},
-        {"records that belong to other keys", keys, swapped, true, true, {"", "e7e5", "c7c5"}},
+        {"keys in descending order",
+         reversed,
+         records,
+         true,
+         false,
+         "Torvik.bib n'est pas trié (entrée 1)",
+         {""}},
+        {"no statistics file",
+         keys,
+         "",
+         true,
+         false,
+         "Zorozavadari.dor illisible (No such file or directory)",
+         {""}},
+        {"a statistics file cut short",
+         keys,
+         records.substr(0, cut),
+         true,
+         false,
+         "Zorozavadari.dor a " + std::to_string(cut) + " octets, " + std::to_string(records.size()) +
+             " attendus pour les " + positions + " positions de Torvik.bib",
+         {""}},
+        {"a key file cut inside an entry",
+         keys.substr(0, keys.size() - 3),
+         records,
+         true,
+         false,
+         "Zorozavadari.dor a " + std::to_string(records.size()) + " octets, " +
+             std::to_string(records.size() - 40) + " attendus pour les " +
+             std::to_string(keys.size() / 8 - 1) + " positions de Torvik.bib",
+         {""}},
+        {"records that belong to other keys",
+         keys,
+         swapped,
+         true,
+         false,
+         "l'enregistrement 0 de Zorozavadari.dor n'est pas celui de Torvik.bib",
+         {""}},
+        {"the statistics file of another book",
+         keys,
+         otherRecords,
+         true,
+         false,
+         "l'enregistrement 0 de Zorozavadari.dor n'est pas celui de Torvik.bib",
+         {""}},
     };
+    ASSERT_NE(otherRecords.substr(0, 8), records.substr(0, 8));
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         std::remove((dir + "/" + BookKeyFileName).c_str());
@@ -242,23 +296,30 @@ TEST_F(OpeningBook, DamagedFilesGiveNoMoveAndNeverCrash) {
         StdoutCapture captured;
         EXPECT_EQ(openBook(dir.c_str(), 0), c.opened);
         const std::string line = captured.text();
-        EXPECT_EQ(line,
-                  std::string(c.opened ? "" : "ERREUR : ") + "Bibliothèque d'ouverture (" + dir + ")\n");
+        EXPECT_EQ(line, std::string(c.opened ? "" : "ERREUR : ") + "Bibliothèque d'ouverture (" + dir +
+                            ")\n" +
+                            (c.problem.empty() ? "" : "ERREUR : livre inutilisable, " + c.problem + "\n"));
         const std::set<std::string> seen = choices("e2e4", 50);
         for (const std::string& m : seen) EXPECT_TRUE(c.expected.count(m)) << m;
     }
 }
 
-TEST_F(OpeningBook, MissingRecordsKeepOnlyThoseMovesOut) {
-    // Records for the first keys only: a move whose record is missing is not a book move, the
-    // others still are.
-    writeBook(dir, {{"e2e4", 50, 20, 10}, {"d2d4", 50, 20, 10}});
+// The files change after the book was opened (the statistics file is read at every probe):
+// a move whose record is now missing, or carries another key, is not a book move; the others
+// still are.
+TEST_F(OpeningBook, RecordsChangedAfterOpeningKeepOnlyThoseMovesOut) {
+    const std::vector<BookLine> book = {{"e2e4", 50, 20, 10}, {"d2d4", 50, 20, 10}};
+    writeBook(dir, book);
     std::string keys, records;
-    bookFileBytes({{"e2e4", 50, 20, 10}, {"d2d4", 50, 20, 10}}, keys, records);
+    bookFileBytes(book, keys, records);
     const bool e4First = bookKeyAfter("e2e4") < bookKeyAfter("d2d4");
-    writeBytes(dir + "/" + BookStatisticsFileName, records.substr(0, BookRecordBytes));
     openQuietly();
+    EXPECT_EQ(choices(""), (std::set<std::string>{"e2e4", "d2d4"}));
+    writeBytes(dir + "/" + BookStatisticsFileName, records.substr(0, BookRecordBytes));
     EXPECT_EQ(choices(""), std::set<std::string>{e4First ? "e2e4" : "d2d4"});
+    writeBytes(dir + "/" + BookStatisticsFileName,
+               records.substr(BookRecordBytes) + records.substr(0, BookRecordBytes));
+    EXPECT_EQ(choices(""), std::set<std::string>{""});
 }
 
 // The root search asks the book while its counter is 1 to 4: a book move resets it to 1 and
@@ -384,4 +445,85 @@ TEST(BookInTheEngine, NewGameConsultsTheBookAgain) {
     nextEngineMove(session, true);
     session.send("quit\n");
     EXPECT_EQ(session.waitForExit(), 0);
+}
+
+// A book damaged while the engine was not running: it says so at start-up, with the reason,
+// and plays from its search.
+TEST(BookInTheEngine, ADamagedBookIsRefusedAtStartUp) {
+    std::string keys, records;
+    bookFileBytes(smallOpeningBook(), keys, records);
+    std::string otherKeys, otherRecords;
+    bookFileBytes({{"d2d4", 10, 5, 1}}, otherKeys, otherRecords);
+    const struct {
+        const char* name;
+        std::string keys, records;
+        const char* problem;
+    } cases[] = {
+        {"the key file cut short", keys.substr(0, keys.size() - 5), records, "octets, "},
+        {"the statistics file cut short", keys, records.substr(0, records.size() / 2), "octets, "},
+        {"the key file of another book", otherKeys, records, "octets, "},
+        {"the statistics file of another book", keys, otherRecords, "octets, "},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string dir = makeTempDir();
+        writeBytes(dir + "/" + BookKeyFileName, c.keys);
+        writeBytes(dir + "/" + BookStatisticsFileName, c.records);
+        std::ofstream(dir + "/Torvik4.ini") << "[OpeningBook]\nTournament=1\n";
+        EngineSession session({"xboard"}, dir);
+        EXPECT_EQ(session.waitForLine("Bibliothèque d'ouverture"),
+                  "ERREUR : Bibliothèque d'ouverture (" + dir + ")");
+        EXPECT_NE(session.waitForLine("ERREUR : livre inutilisable, ").find(c.problem), std::string::npos);
+        session.send("new\nsd 2\ngo\n");
+        nextEngineMove(session, false);
+        session.send("quit\n");
+        EXPECT_EQ(session.waitForExit(), 0);
+    }
+}
+
+// The small book and, beside it, every position three plies after 1. a3, 1. a4, 1. h3 or
+// 1. h4 (never chosen: no wins): a key file of several pages.
+std::vector<BookLine> largeBook() {
+    std::vector<BookLine> book = smallOpeningBook();
+    std::set<HashKey> keys;
+    for (const BookLine& line : book) keys.insert(bookKeyAfter(line.moves));
+    for (const char* first : {"a2a3", "a2a4", "h2h3", "h2h4"}) {
+        setUpBookProbe(first);
+        for (const std::string& second : moveTexts(moveListStart[0], moveListStart[1])) {
+            setUpBookProbe(std::string(first) + " " + second);
+            for (const std::string& third : moveTexts(moveListStart[0], moveListStart[1])) {
+                const std::string moves = std::string(first) + " " + second + " " + third;
+                if (keys.insert(bookKeyAfter(moves)).second) book.push_back({moves, 1, 0, 1});
+            }
+            setUpBookProbe(first);
+        }
+    }
+    return book;
+}
+
+// Installing a book by copying its files over the ones the engine has open: the engine goes on
+// with the keys it read at start-up, leaves out the records that no longer match them, and
+// never falls over (a mapping of the key file would fault at the first probe that touches a
+// page past the file's new end).
+TEST(BookInTheEngine, ABookCopiedOverTheOneInUseNeverStopsTheEngine) {
+    const std::string dir = makeTempDir();
+    const std::vector<BookLine> book = largeBook();
+    ASSERT_GT(book.size(), 2u * 4096 / 8);  // the first step of a key search is past the first page
+    writeBook(dir, book);
+    std::ofstream(dir + "/Torvik4.ini") << "[OpeningBook]\nTournament=1\n";
+    EngineSession session({"xboard"}, dir);
+    session.send("new\nsd 2\ngo\n");
+    EXPECT_EQ(nextEngineMove(session, true), "1. ... e2e4");
+    // As cp does: the same files, cut to nothing and written again, here smaller.
+    writeBook(dir, {{"d2d4", 10, 5, 1}});
+    session.send("e7e5\n");
+    EXPECT_NE(session.waitForLine("2. ... "), "") << session.transcript();
+    session.send("b8c6\n");
+    EXPECT_NE(session.waitForLine("3. ... "), "") << session.transcript();
+    // The keys in use are still those read at start-up: the new book is for the next start.
+    writeBook(dir, book);
+    session.send("new\ngo\n");
+    EXPECT_EQ(nextEngineMove(session, true), "1. ... e2e4");
+    session.send("quit\n");
+    EXPECT_EQ(session.waitForExit(), 0) << session.transcript();
 }

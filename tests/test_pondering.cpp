@@ -132,4 +132,50 @@ INSTANTIATE_TEST_SUITE_P(
                    [](const std::string&) { return std::string("e7e8Q"); }, false}),
     [](const ::testing::TestParamInfo<PonderCase>& p) { return std::string(p.param.name); });
 
+// The predicted move as the engine announces it, in protocol form ("" when none comes).
+std::string waitForPrediction(EngineSession& engine) {
+    std::string guess = engine.waitForLine("Je suppose le coup : ", 30);
+    return guess.empty() ? "" : coordinates(guess.substr(std::string("Je suppose le coup : ").size()));
+}
+
+int engineMoveCount(const std::string& transcript) {
+    int count = 0;
+    for (const std::string& line : splitLines(transcript)) count += isEngineMoveLine(line);
+    return count;
+}
+
+// "sd" gives each move 10000 seconds: after a hit, only the depth limit can end the search,
+// so the hit must bring it back (pondering searches without one).
+TEST(PonderDepthLimit, HitKeepsTheDepthLimit) {
+    EngineSession engine({}, makeTempDir());
+    engine.send("hard\nsd 4\ne2e4\n");
+    ASSERT_NE(engine.waitForLine(". ... ", 60), "") << engine.transcript();
+    const std::string predicted = waitForPrediction(engine);
+    ASSERT_NE(predicted, "") << engine.transcript();
+    engine.send(predicted + "\n");
+    EXPECT_TRUE(isEngineMoveLine(engine.waitForLine(". ... ", 60))) << engine.transcript();
+}
+
+// A move the opponent cannot make, typed while the engine ponders, is refused; the ponder
+// search and the game go on as they were, and the real move is then answered once.
+TEST(PonderIllegalMove, LeavesThePonderSearchAndTheGame) {
+    EngineSession engine({}, makeTempDir());
+    engine.send("hard\nsd 3\ne2e4\n");
+    ASSERT_NE(engine.waitForLine(". ... ", 60), "") << engine.transcript();
+    const std::string predicted = waitForPrediction(engine);
+    ASSERT_NE(predicted, "") << engine.transcript();
+    for (const char* wrong : {"a3a4", "e2e4", "e7e5", "e1e3"}) {
+        engine.send(std::string(wrong) + "\n");
+        ASSERT_NE(engine.waitForLine(std::string("Illegal move: ") + wrong, 20), "") << engine.transcript();
+    }
+    EXPECT_EQ(engineMoveCount(engine.transcript()), 1) << engine.transcript();
+    engine.send(predicted + "\n");
+    ASSERT_NE(engine.waitForLine("2. " + predicted, 20), "") << engine.transcript();
+    ASSERT_TRUE(isEngineMoveLine(engine.waitForLine(". ... ", 60))) << engine.transcript();
+    bool freshSearch = false;
+    for (const std::string& line : engine.skippedLines()) freshSearch |= thinkingDepth(line) == 1;
+    EXPECT_FALSE(freshSearch) << engine.transcript();  // the ponder search went on: a hit
+    EXPECT_EQ(engineMoveCount(engine.transcript()), 2) << engine.transcript();
+}
+
 }  // namespace

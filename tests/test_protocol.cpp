@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "position/board.h"
+#include "position/movegen.h"
 #include "position/notation.h"
 #include "position/setup.h"
 #include "support/engine_process.h"
@@ -73,13 +74,50 @@ INSTANTIATE_TEST_SUITE_P(
                      {"Error (unknown command) : foo\n"}, {"White", "mates"}},
         ProtocolCase{"SquaresOffTheBoard", "i2i4\ne9e4\n",
                      {"Error (unknown command) : i2i4\n", "Error (unknown command) : e9e4\n"}, {"1. "}},
-        ProtocolCase{"MoveFromAnEmptySquareIsRefused", "e3e4\n", {"Coup refusé : e3e4\n"}, {"1. e3e4"}},
+        ProtocolCase{"MoveFromAnEmptySquareIsRefused", "e3e4\n", {"Illegal move: e3e4\n"}, {"1. e3e4"}},
         ProtocolCase{"PerftDepths", "perft 2\nperft -1\nperft 99\n",
                      {"Nombre noeud : 400 T : ", "Profondeur de perft impossible : -1\n",
                       "Profondeur de perft impossible : 99\n"},
                      {}},
         ProtocolCase{"SetboardWithoutKingsIsRefused", "setboard 8/8/8/8/8/8/8/8 w - -\nperft 1\n",
                      {"Position refusée", "Nombre noeud : 20 T : "}, {}},
+        // xboard's minutes:seconds base and decimal increments.
+        ProtocolCase{"LevelMinutesSecondsAndDecimalIncrement",
+                     "level 0 0:10 0.1\nhorloge\nlevel 40 1:30 0\nhorloge\n",
+                     {"Temps restant : 00:00:10 (10)\n", "Temps restant : 00:01:28 (88)\n"},
+                     {"Error"}},
+        // Positions that cannot be played, from either set-up command; the game stays as it was.
+        ProtocolCase{
+            "RefusedSetUps",
+            "setboard 4k3/4R3/8/8/8/8/8/4K3 w - - 0 1\nsetboard 8/8/8/8/8/8/1k6/K7 w - -\n"
+            "setboard 3Pk3/8/8/8/8/8/8/4K3 w - -\nedit\n#\nQd1\nc\nKe8\n.\nperft 1\n",
+            {"tellusererror Position refusée : le camp qui n'a pas le trait est en échec\n",
+             "tellusererror Position refusée : les rois sont sur des cases voisines\n",
+             "tellusererror Position refusée : un pion est sur la première ou la dernière rangée\n",
+             "tellusererror Position refusée : il faut un roi de chaque couleur\n", "Nombre noeud : 20 T : "},
+            {}},
+        // Until the next "new", "edit" or "setboard" the interface's moves are not ours to take.
+        ProtocolCase{"MovesAfterARefusedPosition",
+                     "setboard 8/8/8/8/8/8/8/8 w - -\ne2e4\nnew\nforce\ne2e4\n",
+                     {"Position refusée", "Illegal move (position refusée): e2e4\n", "1. e2e4\n"},
+                     {}},
+        // Moves not among the legal moves of the side to move: the protocol's refusal, in force
+        // mode too, and the game goes on from where it was.
+        ProtocolCase{"IllegalMovesRefused",
+                     "force\ne2e5\nf1c4\ne1g1\ne7e5\ne2e4q\ne2e4\nd7d5\ne4d5\n",
+                     {"Illegal move: e2e5\n", "Illegal move: f1c4\n", "Illegal move: e1g1\n",
+                      "Illegal move: e7e5\n", "Illegal move: e2e4q\n", "1. e2e4\n", "1. d7d5\n", "2. e4d5\n"},
+                     {"1. e2e5", "1. f1c4", "Coup refusé"}},
+        ProtocolCase{"PinsChecksAndCastlingThroughCheck",
+                     "setboard 4kr2/4r3/8/8/8/8/4B3/R3K2R w KQ - 0 1\nforce\ne2d3\ne1g1\ne1f1\ne1c1\n",
+                     {"Illegal move: e2d3\n", "Illegal move: e1g1\n", "Illegal move: e1f1\n", "1. e1c1\n"},
+                     {}},
+        // A promotion names its piece; without a letter the piece is asked for at the console.
+        ProtocolCase{"Promotions",
+                     "setboard 4k3/P7/8/8/8/8/8/4K3 w - -\nforce\na7a8k\na7a8x\na7a8\nk\nq\nperft 1\n",
+                     {"Illegal move: a7a8k\n", "Illegal move: a7a8x\n", "1. a7a8\n",
+                      "Promotion en n, b, r, q ? : ", "Promotion en n, b, r, q ? : "},
+                     {"Error"}},
         ProtocolCase{"ConsoleWordsAcceptedSilently",
                      "commentaire\nautomatique\naffiche\nliste_partie\nliste_pgn\nsauve_partie\nlire_partie\n"
                      "sauve_pgn\nlire_pgn\nlire_fen\nsauve_fen\nliste_coup\nxboard\npost\neasy\nhard\nfritz\n"
@@ -183,3 +221,76 @@ TEST(ClockRunningOut, AnswersInsideWhatIsLeft) {
         EXPECT_EQ(engine.waitForExit(20), 0);
     }
 }
+
+namespace {
+
+// Sends the input, waits for a line holding pattern, then quits: the transcript.
+std::string converse(const std::string& input, const std::string& pattern, int timeoutSeconds = 60) {
+    EngineSession engine({}, makeTempDir());
+    engine.send(input);
+    const std::string line = engine.waitForLine(pattern, timeoutSeconds);
+    engine.send("quit\n");
+    engine.waitForExit(20);
+    return line.empty() ? "" : engine.transcript();
+}
+
+// xboard sets up a position with Black to move for an engine without "setboard" by a move in
+// force mode (or "black"), then "edit": Black is to move and mates with Ra8-a1.
+TEST(ProtocolEdit, KeepsTheSideToMove) {
+    for (const char* toBlack : {"a2a3", "black"}) {
+        SCOPED_TRACE(toBlack);
+        const std::string out = converse(std::string("new\nsd 4\nforce\n") + toBlack +
+                                             "\nedit\n#\nKg1\nPf2\nPg2\nPh2\nc\nKg8\nRa8\n.\ngo\n",
+                                         "Black mates");
+        EXPECT_TRUE(containsInOrder(out, {"1. ... a8a1\n", "0-1 {Black mates}\n"})) << out;
+    }
+}
+
+// After a refused edit the engine still answers "go", from the game it had.
+TEST(ProtocolEdit, RefusedBoardLeavesAPlayableGame) {
+    const std::string out = converse("new\nsd 3\nforce\ne2e4\nedit\n#\nQd1\nc\nKe8\n.\ngo\n", ". ... ");
+    ASSERT_NE(out, "");
+    const std::string move = out.substr(out.find(". ... ") + 6, 4);
+    initEngineTables();
+    setPositionFromFen("rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq - 0 1");
+    moveListStart[0] = moveStack;
+    generateLegalMoves(Black, 0);
+    EXPECT_NE(findTextMove(moveListStart[0], moveListStart[1], move.c_str()), 0u) << out;
+}
+
+// A problem line goes through the same check as "setboard".
+TEST(ProtocolProblem, UnplayableLineIsRefused) {
+    const std::string dir = makeTempDir();
+    std::ofstream(dir + "/kings.epd") << "8/8/8/8/8/8/1k6/K7 w - - bm Kb1;\n";
+    EngineRun run = runEngine("sd 2\nprobleme kings.epd 1\n", {}, dir);
+    EXPECT_NE(run.output.find("tellusererror Position refusée : les rois sont sur des cases voisines"),
+              std::string::npos)
+        << run.output;
+    EXPECT_EQ(run.output.find("a1b2"), std::string::npos) << run.output;
+}
+
+// A null-move reduction below 0 would keep the search from finishing its first iterations.
+TEST(ProtocolMode, NegativeNullMoveReductionIsRefused) {
+    const std::string out = converse("sd 5\nmode 11 -2\ne2e4\n", ". ... ");
+    EXPECT_NE(out, "");
+    EXPECT_NE(out.find("Réduction du coup nul impossible : -2"), std::string::npos) << out;
+}
+
+// A game longer than the record: the engine answers "go" and every later move, with the move
+// numbers of the whole game (knight shuffles fed in force mode, 511 plies and far beyond).
+TEST(ProtocolLongGame, EngineAnswersBeyondTheRecord) {
+    const char* shuffle[] = {"g1f3", "g8f6", "f3g1", "f6g8"};
+    for (int plies : {511, 1400}) {
+        SCOPED_TRACE(plies);
+        std::string input = "new\nsd 3\nforce\n";
+        for (int i = 0; i < plies; ++i) input += std::string(shuffle[i % 4]) + "\n";
+        const std::string out = converse(input + "go\n", ". ... ");
+        ASSERT_NE(out, "") << "no answer to go";
+        EXPECT_NE(out.find(std::to_string((plies + 1) / 2 + 1) + ". ... "), std::string::npos);
+        EXPECT_EQ(out.find("Illegal"), std::string::npos);
+        EXPECT_EQ(out.find("refusé"), std::string::npos);
+        EXPECT_NE(out.find(std::to_string((plies - 1) / 2 + 1) + ". " + shuffle[(plies - 1) % 4] + "\n"),
+                  std::string::npos);
+    }
+}
+}  // namespace

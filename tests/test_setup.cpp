@@ -1,8 +1,11 @@
-// New game, restart, side changes and the xboard board editor.
+// New game, restart, side changes, the xboard board editor, the check of set-up positions
+// and the room a long game makes.
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
 
+#include "book/position_line.h"
 #include "platform/input.h"
 #include "position/board.h"
 #include "position/notation.h"
@@ -122,6 +125,125 @@ TEST_F(Setup, EditKeepsSquaresNotNamed) {
     EXPECT_EQ(game.board[E1], King);
     EXPECT_EQ(game.board[A8], -Rook);
     EXPECT_EQ(game.whiteCastling, 0);  // rights go even when king and rooks stay
+}
+
+// xboard sets up Black to move with a move in force mode, or "black", before "edit": the
+// edited position keeps that side to move (here Black mates with Ra8-a1).
+TEST_F(Setup, EditKeepsTheSideToMoveOfTheGame) {
+    for (const char* before : {"move", "black"}) {
+        SCOPED_TRACE(before);
+        gameSetBoard(game, InitialBoard, White);
+        if (std::string(before) == "move")
+            ASSERT_TRUE(applyTextMove(game, "a2a3"));
+        else
+            gameSetSide(game, Black);
+        feedStandardInput("# Kg1 Pf2 Pg2 Ph2 c Kg8 Ra8 .");
+        EXPECT_TRUE(editBoard(game));
+        EXPECT_EQ(game.sideToMove, Black);
+        EXPECT_EQ(game.startSideToMove, Black);
+        EXPECT_EQ(game.engineSide, White);
+        EXPECT_EQ(game.plyCount, 0);
+        EXPECT_EQ(game.board[A8], -Rook);
+    }
+}
+
+// A board that cannot be played is refused with its reason on one line; the game, moves
+// included, stays as it was.
+TEST_F(Setup, RefusedEditLeavesTheGameAsItWas) {
+    for (const char* move : {"e2e4", "e7e5"}) ASSERT_TRUE(applyTextMove(game, move));
+    const GameRecord before = game;
+    feedStandardInput("# Qd1 c Ke8 . go");
+    testing::internal::CaptureStdout();
+    EXPECT_FALSE(editBoard(game));
+    EXPECT_EQ(testing::internal::GetCapturedStdout(),
+              "tellusererror Position refusée : il faut un roi de chaque couleur\n");
+    EXPECT_EQ(0, std::memcmp(&before, &game, sizeof game));
+    char word[16];
+    ASSERT_TRUE(readToken(word, sizeof word));
+    EXPECT_STREQ(word, "go");
+}
+
+struct RefusalCase {
+    const char* fen;     // placement and side
+    const char* reason;  // nullptr: the position is taken
+};
+
+TEST(PositionRefusal, OnlyPlayablePositionsPass) {
+    initEngineTables();
+    const RefusalCase cases[] = {
+        {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w", nullptr},
+        {"4k3/8/8/8/8/8/8/4K3 b", nullptr},
+        {"8/8/8/8/8/8/8/8 w", "il faut un roi de chaque couleur"},
+        {"4k3/8/8/8/8/8/8/3QK3 w", nullptr},
+        {"8/8/8/8/8/8/8/3QK3 w", "il faut un roi de chaque couleur"},
+        {"4k3/8/8/8/8/8/8/2KK4 w", "il faut un roi de chaque couleur"},
+        {"3Pk3/8/8/8/8/8/8/4K3 w", "un pion est sur la première ou la dernière rangée"},
+        {"4k3/8/8/8/8/8/8/p3K3 b", "un pion est sur la première ou la dernière rangée"},
+        {"8/8/8/8/8/8/1k6/K7 w", "les rois sont sur des cases voisines"},
+        {"8/8/8/8/8/8/8/Kk6 b", "les rois sont sur des cases voisines"},
+        // The side to move may stand in check, the other may not: by each kind of piece.
+        {"4k3/4R3/8/8/8/8/8/4K3 b", nullptr},
+        {"4k3/4R3/8/8/8/8/8/4K3 w", "le camp qui n'a pas le trait est en échec"},
+        {"4k3/8/8/8/B7/8/8/4K3 w", "le camp qui n'a pas le trait est en échec"},
+        {"4k3/8/3N4/8/8/8/8/4K3 w", "le camp qui n'a pas le trait est en échec"},
+        {"4k3/3P4/8/8/8/8/8/4K3 w", "le camp qui n'a pas le trait est en échec"},
+        {"4k3/4P3/8/8/8/8/8/4K3 w", nullptr},  // a pawn takes only diagonally
+        {"Q3k3/8/8/8/8/8/8/4K3 w", "le camp qui n'a pas le trait est en échec"},
+        {"4k3/8/8/8/8/8/3p4/4K3 b", "le camp qui n'a pas le trait est en échec"},
+        {"4k3/4r3/8/8/8/8/4P3/4K3 b", nullptr},  // a piece between
+        {"4k3/4r3/8/8/8/8/8/4K3 b", "le camp qui n'a pas le trait est en échec"},
+        {"7k/8/8/8/8/8/8/R3K3 w", nullptr},
+        {"k7/8/8/8/8/8/8/R3K3 w", "le camp qui n'a pas le trait est en échec"},
+        {"k7/8/8/8/8/8/8/R3K3 b", nullptr},
+    };
+    for (const RefusalCase& c : cases) {
+        SCOPED_TRACE(c.fen);
+        PositionLine line;
+        ASSERT_TRUE(parsePositionLine(c.fen, line));
+        const char* reason = positionRefusal(line.board, line.side);
+        if (c.reason == nullptr)
+            EXPECT_EQ(reason, nullptr) << reason;
+        else
+            EXPECT_STREQ(reason, c.reason);
+    }
+}
+
+// A game of knight shuffles as long as the record: the plies that no draw rule looks at go,
+// the keys the repetition scan reads stay where it reads them.
+TEST_F(Setup, LongGameMakesRoomFromItsFront) {
+    const char* shuffle[] = {"g1f3", "g8f6", "f3g1", "f6g8"};
+    // One pawn move after 400 plies: the plies before it can never repeat.
+    int ply = 0;
+    for (; ply < 400; ++ply) ASSERT_TRUE(applyTextMove(game, shuffle[ply % 4]));
+    ASSERT_TRUE(applyTextMove(game, "e2e4"));
+    ++ply;
+    const char* blackFirst[] = {"g8f6", "g1f3", "f6g8", "f3g1"};
+    for (int i = 0; ply < MaxGamePlies - GameRoomPlies; ++ply, ++i)
+        ASSERT_TRUE(applyTextMove(game, blackFirst[i % 4]));
+    const GameRecord before = game;
+    gameMakeRoom(game);
+    EXPECT_EQ(game.plyCount, before.plyCount - 400);
+    EXPECT_EQ(game.droppedPlies, 400);
+    EXPECT_EQ(game.lastIrreversiblePly, 0);
+    EXPECT_EQ(gameMoveNumber(game, game.plyCount), gameMoveNumber(before, before.plyCount));
+    EXPECT_EQ(0, std::memcmp(game.keys, before.keys + 400, sizeof(HashKey) * size_t(game.plyCount + 1)));
+    EXPECT_EQ(0, std::memcmp(game.moves, before.moves + 400, sizeof(uint32_t) * size_t(game.plyCount)));
+    EXPECT_EQ(0, std::memcmp(game.board, before.board, sizeof game.board));
+    EXPECT_EQ(game.sideToMove, before.sideToMove);
+    // With room to spare nothing moves.
+    const GameRecord roomy = game;
+    gameMakeRoom(game);
+    EXPECT_EQ(0, std::memcmp(&roomy, &game, sizeof game));
+
+    // Past the fifty-move limit the last 102 plies stay, so the game stays past it.
+    gameSetBoard(game, InitialBoard, White);
+    for (ply = 0; ply < MaxGamePlies - 1; ++ply) ASSERT_TRUE(applyTextMove(game, shuffle[ply % 4]));
+    gameMakeRoom(game);
+    EXPECT_EQ(game.plyCount, FiftyMovePlies + 2);
+    EXPECT_EQ(game.plyCount + game.droppedPlies, MaxGamePlies - 1);
+    EXPECT_GT(game.plyCount - game.lastIrreversiblePly, FiftyMovePlies);
+    EXPECT_EQ(game.keys[game.plyCount], gameBoardKey(game.board));
+    EXPECT_EQ(game.keys[game.plyCount - 4], gameBoardKey(game.board));
 }
 
 }  // namespace

@@ -1,14 +1,22 @@
 // The two book files on arbitrary bytes: empty, truncated, sizes that are not whole entries,
-// unsorted keys, records that belong to other keys. The book is opened and probed from a few
-// opening positions, keys and records are looked up and an annotation written.
-// Input: one flag byte (bit 0: tournament play), two bytes giving the length of the key file
-// (little-endian, cut to what is there), then the key file and the statistics file.
+// unsorted keys, records that belong to other keys. The book is opened (and checked, which
+// refuses most such pairs) and probed from a few opening positions, keys and records are
+// looked up and an annotation written.
+// Input: one flag byte, two bytes giving the length of the key file (little-endian, cut to what
+// is there), then the key file and the statistics file. Flag bits: 0 tournament play; 1 the
+// pair is made to pass the opening checks (keys sorted without repeats, one record per key
+// carrying its key, the rest of each record as given), so that the probes run on arbitrary
+// records; 2 the statistics file is cut to half once the book is open, as a file replaced
+// while the engine runs.
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <string>
+#include <vector>
 
 #include "book/opening_book.h"
 #include "position/attacks.h"
@@ -42,8 +50,19 @@ int setUp(const char* const* moves, int count) {
     return side;
 }
 
-uint32_t load32(const uint8_t* p) {
-    return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
+// The key file sorted without repeats and a statistics file of one record per key, each record
+// starting with its key and going on with the bytes given (zeros past their end).
+void makeConsistent(std::vector<uint8_t>& keys, std::vector<uint8_t>& records) {
+    std::vector<HashKey> sorted;
+    for (size_t i = 0; i + BookKeyBytes <= keys.size(); i += BookKeyBytes) sorted.push_back(decodeBookKey(&keys[i]));
+    std::sort(sorted.begin(), sorted.end());
+    sorted.erase(std::unique(sorted.begin(), sorted.end()), sorted.end());
+    keys.assign(sorted.size() * BookKeyBytes, 0);
+    records.resize(sorted.size() * BookRecordBytes, 0);
+    for (size_t i = 0; i < sorted.size(); ++i) {
+        encodeBookKey(sorted[i], &keys[i * BookKeyBytes]);
+        encodeBookKey(sorted[i], &records[i * BookRecordBytes]);
+    }
 }
 
 }  // namespace
@@ -61,13 +80,18 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < 3) return 0;
     const int tournament = data[0] & 1;
+    const bool consistent = data[0] & 2;
+    const bool cutAfterOpening = data[0] & 4;
     size_t keyBytes = size_t(data[1]) | size_t(data[2]) << 8;
     data += 3;
     size -= 3;
     if (keyBytes > size) keyBytes = size;
-    writeFile(BookKeyFileName, data, keyBytes);
-    writeFile(BookStatisticsFileName, data + keyBytes, size - keyBytes);
+    std::vector<uint8_t> keys(data, data + keyBytes), records(data + keyBytes, data + size);
+    if (consistent) makeConsistent(keys, records);
+    writeFile(BookKeyFileName, keys.data(), keys.size());
+    writeFile(BookStatisticsFileName, records.data(), records.size());
     openBook(dir.c_str(), tournament);
+    if (cutAfterOpening) writeFile(BookStatisticsFileName, records.data(), records.size() / 2);
 
     static const char* const line[] = {"e2e4", "e7e5", "g1f3", "b8c6"};
     static const char* const other[] = {"d2d4", "d7d5", "c2c4"};
@@ -79,14 +103,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (int n = 1; n <= 3; ++n) probeBook(setUp(other, n));
 
     // Keys as the file holds them, and records by index.
-    for (size_t i = 0; i + 8 <= keyBytes && i < 64; i += 8) {
-        const int64_t index = findBookKey(HashKey(load32(data + i + 4)) << 32 | load32(data + i));
+    for (size_t i = 0; i + 8 <= keys.size() && i < 64; i += 8) {
+        const int64_t index = findBookKey(decodeBookKey(&keys[i]));
         BookRecord r;
         readBookRecord(index, r);
         writeBookAnnotation(index, uint32_t(i));
     }
     BookRecord r;
-    readBookRecord(int64_t(keyBytes / 8), r);
+    readBookRecord(int64_t(keys.size() / 8), r);
     closeBook();
     return 0;
 }

@@ -45,7 +45,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::fclose(f);
     EncyclopediaOptions options;
     options.depth = 4 + int(size % 17);
-    options.poolNodes = 512;
+    options.memoryBytes = 16 * 1024;  // the smallest table: runs and their merging come in often
+    options.mergeFanIn = 3;
     runEncyclopedia(file.c_str(), options);
     return 0;
 }

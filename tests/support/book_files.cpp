@@ -14,6 +14,7 @@
 #include "position/notation.h"
 #include "position/setup.h"
 #include "position/signatures.h"
+#include "support/engine_process.h"
 #include "support/fixtures.h"
 
 HashKey bookKeyAfter(const std::string& moves) {
@@ -42,8 +43,9 @@ void bookFileBytes(const std::vector<BookLine>& lines, std::string& keys, std::s
         unsigned char bytes[BookRecordBytes];
         encodeBookRecord(r, bytes);
         records.append(reinterpret_cast<const char*>(bytes), BookRecordBytes);
-        // The key entry is the record's first eight bytes.
-        keys.append(reinterpret_cast<const char*>(bytes), BookKeyBytes);
+        unsigned char entry[BookKeyBytes];
+        encodeBookKey(key, entry);
+        keys.append(reinterpret_cast<const char*>(entry), BookKeyBytes);
     }
 }
 
@@ -101,4 +103,30 @@ std::vector<BookLine> smallOpeningBook() {
         {"d2d3", 5, 2, 2},
         {"d2d3 e7e5", 5, 2, 2},
     };
+}
+
+void expectTheGameGoesOnAfter(const std::string& dir, const std::string& words, const std::string& awaited,
+                              int times) {
+    writeBook(dir, smallOpeningBook());
+    writeBytes(dir + "/Torvik4.ini", "[OpeningBook]\nTournament=1\n");
+    EngineSession session({"xboard"}, dir);
+    // An increment: every move the engine plays changes the clock.
+    session.send("new\nlevel 0 5 10\nsd 3\ngo\n");
+    EXPECT_EQ(session.waitForLine(". ... "), "1. ... e2e4");
+    session.send("horloge\n");
+    const std::string clock = session.waitForLine("Temps restant");
+    ASSERT_NE(clock, "") << session.transcript();
+    for (int i = 0; i < times; ++i) {
+        session.send(words);
+        EXPECT_NE(session.waitForLine(awaited), "") << session.transcript();
+    }
+    session.send("horloge\n");
+    EXPECT_EQ(session.waitForLine("Temps restant"), clock);
+    session.send("e7e5\n");
+    EXPECT_EQ(session.waitForLine(". ... "), "2. ... g1f3") << session.transcript();
+    for (const std::string& line : session.skippedLines())
+        EXPECT_TRUE(line.find("Error") == std::string::npos && line.find("Illegal") == std::string::npos)
+            << line;
+    session.send("quit\n");
+    EXPECT_EQ(session.waitForExit(), 0);
 }

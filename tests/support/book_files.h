@@ -29,3 +29,10 @@ std::string readBytes(const std::string& path);
 int setUpBookProbe(const std::string& moves);
 // A small book for whole games: a few main lines for either colour.
 std::vector<BookLine> smallOpeningBook();
+
+// A game under way in the engine, with the small book of dir in tournament play: after the
+// engine's 1. e4 from the book, words are sent and a line holding awaited waited for, times
+// over; afterwards the clock shows what it showed before and the interface's 1... e5 is
+// answered at once from the book with 2. Nf3, with no error on the way.
+void expectTheGameGoesOnAfter(const std::string& dir, const std::string& words, const std::string& awaited,
+                              int times = 1);

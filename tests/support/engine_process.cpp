@@ -12,7 +12,8 @@
 
 namespace {
 
-int spawn(const std::vector<std::string>& args, const std::string& workDir, int& toChild, int& fromChild) {
+int spawn(const std::vector<std::string>& args, const std::string& workDir, const SpawnOptions& options,
+          int& toChild, int& fromChild) {
     int in[2], out[2];
     if (pipe(in) != 0 || pipe(out) != 0) return -1;
     signal(SIGPIPE, SIG_IGN);
@@ -23,6 +24,8 @@ int spawn(const std::vector<std::string>& args, const std::string& workDir, int&
         dup2(out[1], 2);
         close(in[0]); close(in[1]); close(out[0]); close(out[1]);
         if (!workDir.empty() && chdir(workDir.c_str()) != 0) _exit(127);
+        for (int n : options.ignoredSignals) signal(n, SIG_IGN);
+        for (int n : options.defaultSignals) signal(n, SIG_DFL);
         std::vector<char*> argv;
         argv.push_back(const_cast<char*>(TORVIK_BINARY));
         for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
@@ -42,7 +45,7 @@ int reap(int pid, int timeoutSeconds) {
     int status = 0;
     for (;;) {
         int r = waitpid(pid, &status, WNOHANG);
-        if (r == pid) return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        if (r == pid) return WIFEXITED(status) ? WEXITSTATUS(status) : killedBySignal(WTERMSIG(status));
         if (std::chrono::steady_clock::now() > deadline) {
             kill(pid, SIGKILL);
             waitpid(pid, &status, 0);
@@ -65,8 +68,9 @@ EngineRun runEngine(const std::string& input, const std::vector<std::string>& ar
     return run;
 }
 
-EngineSession::EngineSession(const std::vector<std::string>& args, const std::string& workDir) {
-    pid_ = spawn(args, workDir, toEngine_, fromEngine_);
+EngineSession::EngineSession(const std::vector<std::string>& args, const std::string& workDir,
+                             const SpawnOptions& options) {
+    pid_ = spawn(args, workDir, options, toEngine_, fromEngine_);
 }
 
 EngineSession::~EngineSession() {
@@ -93,7 +97,20 @@ void EngineSession::closeInput() {
     toEngine_ = -1;
 }
 
+void EngineSession::closeOutput() {
+    if (fromEngine_ >= 0) close(fromEngine_);
+    fromEngine_ = -1;
+}
+
+void EngineSession::signal(int n) {
+    if (pid_ > 0) kill(pid_, n);
+}
+
 bool EngineSession::readSome(int timeoutMs) {
+    if (fromEngine_ < 0) {
+        usleep(timeoutMs * 1000);
+        return false;
+    }
     pollfd p{fromEngine_, POLLIN, 0};
     if (poll(&p, 1, timeoutMs) <= 0) return false;
     char buffer[4096];
@@ -125,7 +142,7 @@ std::string EngineSession::waitForLine(const std::string& pattern, int timeoutSe
 
 int EngineSession::waitForExit(int timeoutSeconds) {
     auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(timeoutSeconds);
-    while (std::chrono::steady_clock::now() < deadline) {
+    while (fromEngine_ >= 0 && std::chrono::steady_clock::now() < deadline) {
         if (!readSome(50)) {
             pollfd p{fromEngine_, POLLIN, 0};
             if (poll(&p, 1, 0) > 0 && (p.revents & POLLHUP) && !(p.revents & POLLIN)) break;

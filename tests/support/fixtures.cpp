@@ -23,7 +23,9 @@ void initEngineTables() {
 
 void setPositionFromFen(const char* fen) {
     initEngineTables();
-    ASSERT_TRUE(readPositionLine(fen)) << fen;
+    PositionLine line;
+    ASSERT_TRUE(parsePositionLine(fen, line)) << fen;
+    takePositionLine(line);
     gameRestart(game);
     loadGameIntoPosition(game);
 }

@@ -4,7 +4,9 @@
 // Builds the signature, attack and diagonal index tables once per process.
 void initEngineTables();
 // Puts a FEN/EPD line into the game record and the search-side Position; the side to move
-// of the line is game.sideToMove. Fails the calling test when the line is refused.
+// of the line is game.sideToMove. The position is not judged (some tests set up positions no
+// game reaches, such as a king that can be taken); fails the calling test when the line gives
+// no side to move.
 void setPositionFromFen(const char* fen);
 // Replaces standard input (file descriptor 0) with the given text followed by the end of
 // input, and makes the engine's reader start afresh from it.
