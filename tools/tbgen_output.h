@@ -7,12 +7,10 @@
 #include <string>
 #include <vector>
 
-// Writes size bytes to path through path's folder's temporary file; false with the reason.
-bool writeWholeFile(const std::string& path, const void* data, size_t size, std::string& failure);
-
 // Writes both sides of table id into dir, raw (NAME.nbw, NAME.nbb) or compressed (NAME.nbw.emd,
-// NAME.nbb.emd), and removes the table's files of the other names, which the engine could
-// otherwise prefer. Adds the bytes written to bytesWritten.
+// NAME.nbb.emd), through temporary files that take the final names together once both are
+// whole, and removes the table's files of the other names, which the engine could otherwise
+// prefer. Adds the bytes written to bytesWritten.
 bool writeTableFiles(const std::string& dir, int id, const std::vector<int8_t> values[2], bool compressed,
                      int64_t& bytesWritten, std::string& failure);
 

@@ -36,7 +36,7 @@ unchanged "generating kpk"
 "$TBGEN" --generate "$WORK/tb" krk > "$WORK/out" 2>&1 || fail "generating krk failed: $(cat "$WORK/out")"
 [ "$(wc -c < "$WORK/tb/krk.nbw")" -eq 27030 ] && [ "$(wc -c < "$WORK/tb/krk.nbb")" -eq 28644 ] ||
   fail "krk has the wrong length"
-[ -z "$(find "$WORK/tb" -name '*part*')" ] || fail "temporary files were left: $(ls "$WORK/tb")"
+[ -z "$(find "$WORK/tb" -name '*.tmp' -o -name '*.old')" ] || fail "temporary files were left: $(ls "$WORK/tb")"
 [ -n "$(find "$WORK/tb/krk.nbw" -perm -044)" ] || fail "krk.nbw is not readable by everybody"
 grep -q '^1 tables' "$WORK/out" || fail "no summary line: $(cat "$WORK/out")"
 echo "torvik-tbgen refused both sources and the broken table and replaced krk whole"
