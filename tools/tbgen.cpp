@@ -16,6 +16,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <fstream>
 #include <functional>
 #include <string>
@@ -65,6 +66,13 @@ double secondsSince(Clock::time_point start) {
     return std::chrono::duration<double>(Clock::now() - start).count();
 }
 
+// Processor time of the process, every thread, in seconds.
+double processorTime() {
+    timespec t;
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+}
+
 // The most memory the process has held, in MiB, from the kernel's account.
 long peakMemoryMiB() {
     std::ifstream status("/proc/self/status");
@@ -103,12 +111,14 @@ class ProgressLine {
     }
 
     double seconds() const { return secondsSince(start_); }
+    double processorSeconds() const { return processorTime() - processorStart_; }
 
    private:
     const char* name_;
     int64_t positions_;
     Clock::time_point start_;
     bool tty_;
+    double processorStart_ = processorTime();
     double lastPrinted_ = 0;
 };
 
@@ -159,15 +169,20 @@ int generateTables(const std::string& outDir, const std::vector<int>& ids, bool 
         }
         ++made;
         bytes += written;
-        line.finish(grouped(positionsOf(id)) + " positions, " + grouped(table.legal) +
-                    " legal, longest mate " + std::to_string((table.longestPlies + 1) / 2) + " moves, " +
-                    grouped(written) + " bytes, " + duration(line.seconds()));
+        const int longest = (table.longestPlies + 1) / 2;
+        line.finish(grouped(positionsOf(id)) + " positions, " + grouped(table.legal) + " legal, " +
+                    (table.longestPlies < 0
+                         ? std::string("no mate")
+                         : "longest mate " + std::to_string(longest) + (longest == 1 ? " move" : " moves")) +
+                    ", " + grouped(written) + " bytes, " + duration(line.seconds()) + " (" +
+                    duration(line.processorSeconds()) + " of processor time)");
         if (last[step] > int(step)) store.keep(id, std::move(table.values[0]), std::move(table.values[1]));
         for (size_t k = 0; k <= step; ++k)
             if (last[k] <= int(step)) store.forget(plan[k].id);
     }
-    std::printf("%d tables, %s bytes, %s, peak memory %ld MiB\n", made, grouped(bytes).c_str(),
-                duration(secondsSince(start)).c_str(), peakMemoryMiB());
+    std::printf("%d tables, %s bytes, %s (%s of processor time), peak memory %ld MiB\n", made,
+                grouped(bytes).c_str(), duration(secondsSince(start)).c_str(),
+                duration(processorTime()).c_str(), peakMemoryMiB());
     return 0;
 }
 

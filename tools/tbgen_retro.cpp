@@ -416,7 +416,7 @@ bool Generator::run(GeneratedTable& out, std::string& failure) {
         failure = "a capture or promotion leads to a position its table does not answer";
         return false;
     }
-    int longest = 0;
+    int longest = -1;
     std::vector<uint32_t> settled, converted;
     for (int ply = 1;; ++ply) {
         scan(ply, settled, converted);

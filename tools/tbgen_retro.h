@@ -13,7 +13,7 @@
 struct GeneratedTable {
     std::vector<int8_t> values[2];  // the stored bytes, White and Black to move
     int64_t legal = 0;              // legal positions, both sides
-    int longestPlies = 0;           // the longest distance to mate
+    int longestPlies = -1;          // the longest distance to mate, -1 when nothing is mated
 };
 
 // done and total are units of work (positions examined, positions settled and taken back);
