@@ -112,7 +112,7 @@ std::string fenOfBoard(int side) {
             }
             if (empty) fen += char('0' + empty);
             empty = 0;
-            fen += (code > 0 ? " PNBRQK" : " pnbrqk")[code > 0 ? code : -code];
+            fen += code > 0 ? " PNBRQK"[code] : " pnbrqk"[-code];
         }
         if (empty) fen += char('0' + empty);
         if (rank) fen += '/';

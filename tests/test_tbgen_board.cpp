@@ -37,9 +37,10 @@ std::string placementOf(const GenBoard& b) {
 
 std::string placementOfEngineBoard(int side) {
     std::string text(64, '.');
-    for (int s = 0; s < 64; ++s)
-        if (pos.board[s])
-            text[size_t(s)] = (pos.board[s] > 0 ? " PNBRQK" : " pnbrqk")[std::abs(pos.board[s])];
+    for (int s = 0; s < 64; ++s) {
+        const int code = pos.board[s];
+        if (code) text[size_t(s)] = code > 0 ? " PNBRQK"[code] : " pnbrqk"[-code];
+    }
     return text + (side == 0 ? 'w' : 'b');
 }
 
