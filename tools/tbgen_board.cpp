@@ -20,6 +20,12 @@ int manOn(const GenBoard& b, int s) {
     return -1;
 }
 
+bool sliderReaches(int type, int from, int to, uint64_t occupied) {
+    const int line = genTables.line[from][to];
+    const bool aligned = (type == 5 && line != 0) || (type == 4 && line == 1) || (type == 3 && line == 2);
+    return aligned && !(genTables.between[from][to] & occupied);
+}
+
 }  // namespace
 
 void initGenTables() {
@@ -88,8 +94,18 @@ bool squareAttacked(const GenBoard& b, int square, int by) {
                 if (genTables.king[m.square] >> square & 1) return true;
                 break;
             default:
-                if (genSliderReaches(m.type, m.square, square, occupied)) return true;
+                if (sliderReaches(m.type, m.square, square, occupied)) return true;
         }
+    }
+    return false;
+}
+
+bool enemyPawnBeside(const GenBoard& b, int square, int enemy) {
+    for (int j = 0; j < b.count; ++j) {
+        const GenMan m = b.men[j];
+        if (m.colour == enemy && m.type == 1 && m.square >> 3 == square >> 3 &&
+            (m.square == square - 1 || m.square == square + 1))
+            return true;
     }
     return false;
 }

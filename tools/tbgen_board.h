@@ -51,11 +51,9 @@ void menCounts(const GenBoard& b, int counts[10]);
 
 bool squareAttacked(const GenBoard& b, int square, int by);
 
-inline bool genSliderReaches(int type, int from, int to, uint64_t occupied) {
-    const int line = genTables.line[from][to];
-    const bool aligned = (type == 5 && line != 0) || (type == 4 && line == 1) || (type == 3 && line == 2);
-    return aligned && !(genTables.between[from][to] & occupied);
-}
+// A pawn of colour `enemy` stands on a square beside `square` on its rank (where it could
+// take en passant a pawn that has just arrived there by a double step).
+bool enemyPawnBeside(const GenBoard& b, int square, int enemy);
 
 // The board after man `which` goes to `to`, taking what stands there and becoming `promotion`
 // when that is not 0; an en-passant capture names the taken pawn's square. The other side is
@@ -92,27 +90,21 @@ int forEachLegalMove(const GenBoard& b, Visit&& visit) {
         const int step = us == 0 ? 8 : -8;
         const int s = m.square, ahead = s + step;
         const bool promotes = us == 0 ? ahead >= 56 : ahead < 8;
-        auto advance = [&](int t) {
-            if (!promotes) return offer(movedBoard(b, i, t, 0), MoveKind::InTable);
+        // A move to t, or the four promotions there.
+        auto play = [&](int t, MoveKind kind) {
+            if (!promotes) return offer(movedBoard(b, i, t, 0), kind);
             for (int promotion = 5; promotion >= 2; --promotion)
                 if (!offer(movedBoard(b, i, t, promotion), MoveKind::Conversion)) return false;
             return true;
         };
         if (!(occupied >> ahead & 1)) {
-            if (!advance(ahead)) return legal;
+            if (!play(ahead, MoveKind::InTable)) return legal;
             const int twice = ahead + step;
             const bool startRank = us == 0 ? s >> 3 == 1 : s >> 3 == 6;
             if (startRank && !(occupied >> twice & 1)) {
-                // Beside an enemy pawn on the same rank, the reply may take en passant.
-                uint64_t enemyPawns = 0;
-                for (int j = 0; j < b.count; ++j)
-                    if (b.men[j].colour == them && b.men[j].type == 1)
-                        enemyPawns |= uint64_t(1) << b.men[j].square;
-                const uint64_t beside = ((twice & 7) > 0 ? uint64_t(1) << (twice - 1) : 0) |
-                                        ((twice & 7) < 7 ? uint64_t(1) << (twice + 1) : 0);
                 GenBoard child = movedBoard(b, i, twice, 0);
                 MoveKind kind = MoveKind::InTable;
-                if (enemyPawns & beside) {
+                if (enemyPawnBeside(b, twice, them)) {
                     kind = MoveKind::DoubleStepBesideEnemyPawn;
                     child.epSquare = ahead;
                 }
@@ -122,12 +114,7 @@ int forEachLegalMove(const GenBoard& b, Visit&& visit) {
         for (uint64_t to = genTables.pawnAttacks[us][s]; to; to &= to - 1) {
             const int t = std::countr_zero(to);
             if (b.byColour[them] >> t & 1) {
-                if (!promotes) {
-                    if (!offer(movedBoard(b, i, t, 0), MoveKind::Conversion)) return legal;
-                } else {
-                    for (int promotion = 5; promotion >= 2; --promotion)
-                        if (!offer(movedBoard(b, i, t, promotion), MoveKind::Conversion)) return legal;
-                }
+                if (!play(t, MoveKind::Conversion)) return legal;
             } else if (t == b.epSquare) {
                 if (!offer(movedBoard(b, i, t, 0, t - step), MoveKind::Conversion)) return legal;
             }
@@ -144,8 +131,7 @@ void forEachParent(const GenBoard& b, Visit&& visit) {
     const int mover = b.side ^ 1, other = b.side;
     const uint64_t occupied = b.occupied();
     auto offer = [&](int which, int from) {
-        GenBoard parent = movedBoard(b, which, from, 0);
-        parent.side = mover;
+        const GenBoard parent = movedBoard(b, which, from, 0);
         if (!squareAttacked(parent, parent.kingSquare(other), mover)) visit(parent);
     };
     for (int i = 0; i < b.count; ++i) {
@@ -162,11 +148,6 @@ void forEachParent(const GenBoard& b, Visit&& visit) {
         if (rank < 2 || (occupied >> once & 1)) continue;
         offer(i, once);
         if (rank != 3 || (occupied >> (once + back) & 1)) continue;
-        bool besideEnemyPawn = false;
-        for (int j = 0; j < b.count; ++j)
-            if (b.men[j].colour == other && b.men[j].type == 1 && b.men[j].square >> 3 == s >> 3 &&
-                (b.men[j].square == s - 1 || b.men[j].square == s + 1))
-                besideEnemyPawn = true;
-        if (!besideEnemyPawn) offer(i, once + back);
+        if (!enemyPawnBeside(b, s, other)) offer(i, once + back);
     }
 }
