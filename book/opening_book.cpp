@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "platform/file_map.h"
 #include "position/makemove.h"
@@ -14,9 +15,8 @@ namespace {
 // whatever the key file holds.
 constexpr HashKey InitialBookKey = 0x521D63F0B9DBC7F0ull;
 
-// 256 bytes hold the longest directory the configuration gives (127 characters) and a name.
-char keyPath_[256];
-char statisticsPath_[256];
+std::string keyPath_;
+std::string statisticsPath_;
 MappedFile keyFile_;
 bool mapped_ = false;
 int64_t keyCount_ = 0;
@@ -113,9 +113,9 @@ int nextBookRandom() {
 bool openBook(const char* directory, int tournament) {
     closeBook();
     tournament_ = tournament;
-    std::snprintf(keyPath_, sizeof keyPath_, "%s/%s", directory, BookKeyFileName);
-    std::snprintf(statisticsPath_, sizeof statisticsPath_, "%s/%s", directory, BookStatisticsFileName);
-    mapped_ = mapFileReadOnly(keyPath_, keyFile_);
+    keyPath_ = std::string(directory) + "/" + BookKeyFileName;
+    statisticsPath_ = std::string(directory) + "/" + BookStatisticsFileName;
+    mapped_ = mapFileReadOnly(keyPath_.c_str(), keyFile_);
     // Trailing bytes that do not make a whole entry are ignored.
     keyCount_ = mapped_ ? int64_t(keyFile_.size / BookKeyBytes) : 0;
     std::printf(mapped_ ? "Bibliothèque d'ouverture (%s)\n" : "ERREUR : Bibliothèque d'ouverture (%s)\n",
@@ -148,7 +148,7 @@ int64_t findBookKey(HashKey key) {
 
 bool readBookRecord(int64_t index, BookRecord& record) {
     if (index < 0) return false;
-    FILE* f = std::fopen(statisticsPath_, "rb");
+    FILE* f = std::fopen(statisticsPath_.c_str(), "rb");
     if (!f) return false;
     unsigned char bytes[BookRecordBytes];
     const bool ok = fseeko(f, off_t(index) * BookRecordBytes, SEEK_SET) == 0 &&
@@ -160,7 +160,7 @@ bool readBookRecord(int64_t index, BookRecord& record) {
 
 void writeBookAnnotation(int64_t index, uint32_t flags) {
     if (index < 0) return;
-    FILE* f = std::fopen(statisticsPath_, "rb+");
+    FILE* f = std::fopen(statisticsPath_.c_str(), "rb+");
     if (!f) return;
     unsigned char bytes[BookRecordBytes];
     const off_t offset = off_t(index) * BookRecordBytes;

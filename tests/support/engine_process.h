@@ -5,6 +5,16 @@
 #include <string>
 #include <vector>
 
+// How the engine is started. By default the built engine, and a folder given as its working
+// directory gets an empty Torvik4.ini when it has none: the engine then takes its defaults, and
+// neither the user's configuration nor the build tree's (found beside the engine) leaks into a
+// test.
+struct EngineSetup {
+    std::string binary;                    // empty: the built engine
+    std::vector<std::string> environment;  // "NAME=value" set, "NAME" removed, in the engine only
+    bool ownConfiguration = true;          // false: the folder is left as it is
+};
+
 struct EngineRun {
     std::string output;
     int exitStatus = -1;  // -1 when it did not exit by itself in time (it was killed)
@@ -13,12 +23,13 @@ struct EngineRun {
 // Starts the engine in workDir with args, writes input, closes its standard input, and
 // collects everything it prints until it exits (killed after timeoutSeconds).
 EngineRun runEngine(const std::string& input, const std::vector<std::string>& args = {},
-                    const std::string& workDir = "", int timeoutSeconds = 30);
+                    const std::string& workDir = "", int timeoutSeconds = 30, const EngineSetup& setup = {});
 
 // An engine kept running for a conversation.
 class EngineSession {
 public:
-    explicit EngineSession(const std::vector<std::string>& args = {}, const std::string& workDir = "");
+    explicit EngineSession(const std::vector<std::string>& args = {}, const std::string& workDir = "",
+                           const EngineSetup& setup = {});
     ~EngineSession();
     void send(const std::string& text);
     void closeInput();
