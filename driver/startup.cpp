@@ -89,6 +89,7 @@ void readConfiguration() {
     engine.tournamentBook = saturateToInt(readProfileInt(file, "OpeningBook", "Tournament", 0));
     engine.hashSizeLog2 = saturateToInt(readProfileInt(file, "HashTable", "Size", 15));
     readProfileString(file, "Endgame", "Path", DefaultTablebasePath, written, sizeof written);
+    // The default names no folder on this system; it is kept as it stands.
     storePath(engine.tablebasePath,
               std::strcmp(written, DefaultTablebasePath) == 0 ? written : resolvedFolderList(written, base));
     long long cacheMb = readProfileInt(file, "Endgame", "CacheSizeMb", 1);

@@ -46,7 +46,8 @@ FileState fileState(const std::string& path) {
     struct stat info;
     if (stat(path.c_str(), &info) != 0)
         return errno == ENOENT || errno == ENOTDIR ? FileState::Missing : FileState::Unreadable;
-    if (S_ISDIR(info.st_mode)) return FileState::Unreadable;
+    // A folder cannot be read as a file, and a pipe or a device could block the start-up.
+    if (!S_ISREG(info.st_mode)) return FileState::Unreadable;
     std::FILE* f = std::fopen(path.c_str(), "r");
     if (f == nullptr) return FileState::Unreadable;
     std::fclose(f);

@@ -11,5 +11,6 @@ enum class FileState { Missing, Readable, Unreadable };
 // there); the system's folder (sysconfdir/torvik of the installation).
 std::vector<std::string> configurationCandidates(const std::string& workingDirectory, const char* fileName);
 // Missing when nothing is there; Unreadable when something is there that cannot be read as a
-// file (no permission, a folder, a folder on the way that cannot be searched).
+// plain file (no permission, a folder, a pipe or a device, a folder on the way that cannot be
+// searched).
 FileState fileState(const std::string& path);

@@ -199,6 +199,20 @@ TEST(ConfigurationChainEnvironment, RelativeXdgIgnored) {
     EXPECT_NE(run.output.find("Nh=13\n"), std::string::npos) << run.output;
 }
 
+// A pipe named Torvik4.ini would block a reader until someone writes into it: it is passed over
+// like any file that is not a plain file, and the engine starts.
+TEST(ConfigurationChainEnvironment, PipeIsPassedOver) {
+    Scratch s;
+    ASSERT_EQ(mkfifo(s.file('W').c_str(), 0644), 0);
+    s.write('B', "[HashTable]\nSize=14\n");
+    const EngineRun run = s.run("", {"EPD2DIAG.EPD"});
+    EXPECT_EQ(run.exitStatus, 1) << run.output;
+    EXPECT_NE(run.output.find("ERREUR : fichier de configuration illisible (" + s.file('W') + ")\n"),
+              std::string::npos)
+        << run.output;
+    EXPECT_NE(run.output.find("Nh=14\n"), std::string::npos) << run.output;
+}
+
 // A permission the user lacks, where it can be taken away (not as root).
 TEST(ConfigurationChainEnvironment, FileWithoutReadPermission) {
     if (geteuid() == 0) GTEST_SKIP() << "root reads every file";
