@@ -140,8 +140,10 @@ check_layout "$root" usr etc "$pkgtables"
 file -L "$root/usr/games/torvik" | grep -q 'ELF.*, stripped' || fail "engine not a stripped ELF program: $(file "$root/usr/games/torvik")"
 # A package for any machine of the architecture: not tuned for this processor.
 grep -q '^TORVIK_NATIVE:BOOL=OFF' "$pkgbuild/CMakeCache.txt" || fail "the package build is tuned for this processor"
-printf '%s\n' 'plugin spec 0.0' 'torvik xboard' chess | cmp - "$root/usr/share/games/plugins/xboard/torvik.eng" ||
-  fail "unexpected plugin file: $(cat "$root/usr/share/games/plugins/xboard/torvik.eng")"
+# xboard's plugin file: its format line, the command, the variants.
+eng=$root/usr/share/games/plugins/xboard/torvik.eng
+cmp "$source/data/xboard/torvik.eng" "$eng" && [ "$(sed -n 2p "$eng")" = 'torvik xboard' ] &&
+  [ "$(sed -n 3p "$eng")" = chess ] && [ "$(wc -l <"$eng")" = 3 ] || fail "unexpected plugin file: $(cat "$eng")"
 file "$root/usr/share/games/plugins/logos/torvik.png" | grep -q 'PNG image data, 100 x 50' ||
   fail "the logo is not a 100x50 PNG: $(file "$root/usr/share/games/plugins/logos/torvik.png")"
 
