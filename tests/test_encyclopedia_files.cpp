@@ -64,8 +64,9 @@ EngineRun runWithFileSizeLimit(const std::string& input, const std::string& fold
         const FileSizeLimit limit(bytes);
         // The engine gets the signal's default action, as from a shell: it must ignore the
         // signal itself, or the first write past the limit ends it.
-        started = std::make_unique<EngineSession>(std::vector<std::string>{}, folder,
-                                                  SpawnOptions{{}, {SIGXFSZ}});
+        EngineSetup setup;
+        setup.defaultSignals = {SIGXFSZ};
+        started = std::make_unique<EngineSession>(std::vector<std::string>{}, folder, setup);
     }
     EngineSession& session = *started;
     session.send(input);
