@@ -48,8 +48,14 @@ check_layout() {
       "$prefix/share/games/torvik/Torvik.bib" "$prefix/share/games/torvik/Zorozavadari.dor" \
       "$prefix/share/games/plugins/xboard/torvik.eng" "$prefix/share/games/plugins/logos/torvik.png" \
       "$sysconf/torvik/Torvik4.ini"
-    if [ "$tables" = 1 ]; then
-      for t in kpk knk kbk krk kqk; do
+    if [ "$tables" != 0 ]; then
+      local names="kpk knk kbk krk kqk" pair
+      if [ "$tables" = 4 ]; then
+        for pair in qq qr qb qn qp rr rb rn rp bb bn bp nn np pp; do
+          names="$names k${pair}k k${pair:0:1}k${pair:1:1}"
+        done
+      fi
+      for t in $names; do
         printf '%s\n' "$prefix/share/games/torvik/tb/$t.nbw" "$prefix/share/games/torvik/tb/$t.nbb"
       done
     fi
@@ -74,8 +80,13 @@ prefix=$(cache_value "$build" CMAKE_INSTALL_PREFIX)
 sysconf=$(cache_value "$build" CMAKE_INSTALL_SYSCONFDIR)
 case $sysconf in /*) ;; *) sysconf=$prefix/$sysconf ;; esac
 [ "$prefix" = /usr ] && sysconf=/etc  # as GNUInstallDirs has it
-tables=0
-[ -f "$build/tb/krk.nbw" ] && tables=1
+# The tables the build under test ships, as its cache says (a tb folder left by another
+# configuration is not installed).
+case $(cache_value "$build" TORVIK_SHIP_TABLEBASES) in
+  3 | ON) tables=1 ;;
+  4) tables=4 ;;
+  *) tables=0 ;;
+esac
 DESTDIR=$work/local "$cmake" --install "$build" >/dev/null
 check_layout "$work/local" "${prefix#/}" "${sysconf#/}" "$tables"
 grep -qx "Path=$prefix/share/games/torvik" "$work/local/${sysconf#/}/torvik/Torvik4.ini" ||
