@@ -63,20 +63,27 @@ int probeTable(const int counts[10], const int* whiteSquares, const int* blackSq
     const uint32_t index =
         indexFunction[id][tableSide](first, second, epSquare == 0 ? NoEpSquare : epSquare, swapped);
     if (int64_t(index) >= tablePositions(id, tableSide)) return 0;
-    const int v = convertTableValue(id, tableSide, index);
-    if (v == NoInformation) return 0;
-    scoreOut = v == 0 ? 0 : v > 0 ? 2 * v - 35533 : 2 * v + 35532;
-    return 1;
+    return tableValueScore(convertTableValue(id, tableSide, index), scoreOut) ? 1 : 0;
 }
 
-int probeTablebase(int& scoreOut, int side) {
-    int counts[10];
-    int whiteSquares[SquareListSize], blackSquares[SquareListSize];
+bool tableValueScore(int v, int& scoreOut) {
+    if (v == NoInformation) return false;
+    scoreOut = v == 0 ? 0 : v > 0 ? 2 * v - 35533 : 2 * v + 35532;
+    return true;
+}
+
+void positionMaterial(int counts[10], int* whiteSquares, int* blackSquares) {
     const Bitboard white[5] = {pos.whitePawns, pos.whiteKnights, pos.whiteBishops, pos.whiteRooks,
                                pos.whiteQueens};
     const Bitboard black[5] = {pos.blackPawns, pos.blackKnights, pos.blackBishops, pos.blackRooks,
                                pos.blackQueens};
     fillSquares(pos.whiteKingSquare, white, whiteSquares, counts);
     fillSquares(pos.blackKingSquare, black, blackSquares, counts + 5);
+}
+
+int probeTablebase(int& scoreOut, int side) {
+    int counts[10];
+    int whiteSquares[SquareListSize], blackSquares[SquareListSize];
+    positionMaterial(counts, whiteSquares, blackSquares);
     return probeTable(counts, whiteSquares, blackSquares, side, 0, scoreOut);
 }

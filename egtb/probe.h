@@ -15,6 +15,13 @@ int probeTablebase(int& scoreOut, int side);
 int probeTable(const int counts[10], const int* whiteSquares, const int* blackSquares, int side, int epSquare,
                int& scoreOut);
 
+// The ten counts and the two square lists of the current Position, as probeTablebase passes
+// them to probeTable.
+void positionMaterial(int counts[10], int* whiteSquares, int* blackSquares);
+
+// The search score of a value on the 16-bit scale below; false for "no information".
+bool tableValueScore(int v, int& scoreOut);
+
 // A stored byte on the 16-bit scale: 0 draw, 32640 + b for a win in 127 - b moves, b - 32640
 // for a loss, 32767 for no information.
 int convertStoredByte(int stored);

@@ -4,7 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <bit>
+#include <cstdlib>
+#include <sstream>
 #include <string>
+#include <vector>
 
 #include "driver/engine_state.h"
 #include "egtb/indexing.h"
@@ -80,34 +83,45 @@ int playOut(const std::string& fen, int maxPlies, int depth) {
     return maxPlies + 1;
 }
 
-// Positions drawn from the tables with a fixed generator: two won ones for each side to move,
-// at least three moves from mate.
-TEST_P(TablebasePlay, MatesAtTheOraclesDistance) {
+// From `perSide` won or lost positions of each table, for each side to move, drawn with a fixed
+// generator at least three moves from mate, the engine mates in exactly the stored distance.
+// Returns the positions played.
+int playTables(const std::vector<std::string>& names, int perSide) {
     uint64_t seed = 12345;
     auto next = [&seed]() {
         seed = seed * 6364136223846793005ull + 1442695040888963407ull;
         return uint32_t(seed >> 33);
     };
     int played = 0;
-    for (const char* name : {"kqk", "krk", "kbnk", "kpk", "krkp"}) {
-        if (!tablePresentIn(dir(), name)) continue;
-        const int id = tableIdOfName(name);
+    for (const std::string& name : names) {
+        const int id = tableIdOfName(name.c_str());
+        int plies = 0;
         for (int side = 0; side < 2; ++side)
-            for (int found = 0; found < 2;) {
+            for (int found = 0; found < perSide;) {
                 TablePlacement p;
                 if (!positionOfIndex(id, side, next() % uint32_t(tablePositions(id, side)), p)) continue;
                 const std::string fen = fenOfPlacement(id, p, side);
                 setPositionFromFen(fen.c_str());
                 int score = 0;
                 if (!probeTablebase(score, game.sideToMove) || score == 0) continue;
-                const int plies = 30000 - (score > 0 ? score : -score);
-                if (plies < 5) continue;
+                const int distance = 30000 - (score > 0 ? score : -score);
+                if (distance < 5) continue;
                 ++found;
                 ++played;
-                EXPECT_EQ(playOut(fen, plies + 4, 3), plies) << name << " " << fen;
+                plies += distance;
+                EXPECT_EQ(playOut(fen, distance + 4, 3), distance) << name << " " << fen;
             }
+        std::printf("%s: %d positions mated in their distance, %d plies in all\n", name.c_str(), 2 * perSide,
+                    plies);
     }
-    EXPECT_GE(played, 12);
+    return played;
+}
+
+TEST_P(TablebasePlay, MatesAtTheOraclesDistance) {
+    std::vector<std::string> names;
+    for (const char* name : {"kqk", "krk", "kbnk", "kpk", "krkp"})
+        if (tablePresentIn(dir(), name)) names.push_back(name);
+    EXPECT_GE(playTables(names, 2), 12);
 }
 
 // King and pawn against king, drawn: forty plies later the game is still a draw (or the pawn
@@ -131,5 +145,30 @@ TEST_P(TablebasePlay, DrawnPawnEndingStaysDrawn) {
 
 INSTANTIATE_TEST_SUITE_P(TablebaseFolders, TablebasePlay,
                          ::testing::Values(TableFolder::Raw, TableFolder::Compressed), tableFolderTestName);
+
+// Five-man tables made by torvik-tbgen, played out the same way: run by bench/tbgen_five_man.sh
+// with TORVIK_FIVE_MAN_TABLES naming their folder and TORVIK_FIVE_MAN_NAMES the tables (and
+// TORVIK_FIVE_MAN_POSITIONS how many per side to move, 5 when unset); skipped otherwise.
+TEST(TablebasePlayFiveMen, MatesAtTheTablesDistance) {
+    const char* folder = std::getenv("TORVIK_FIVE_MAN_TABLES");
+    const char* list = std::getenv("TORVIK_FIVE_MAN_NAMES");
+    if (!folder || !list) GTEST_SKIP() << "TORVIK_FIVE_MAN_TABLES and TORVIK_FIVE_MAN_NAMES are not set";
+    const char* count = std::getenv("TORVIK_FIVE_MAN_POSITIONS");
+    setUpSearchSuite();
+    initTablebaseIndexing();
+    startFreshSearch();
+    searchLimits.tablebasePieces = registerTablebases(folder, 64 << 20);
+    ASSERT_EQ(searchLimits.tablebasePieces, 5);
+    std::istringstream words(list);
+    std::vector<std::string> names;
+    for (std::string name; words >> name;) {
+        ASSERT_TRUE(tablePresentIn(folder, name.c_str())) << name;
+        names.push_back(name);
+    }
+    const int perSide = count ? std::max(1, std::atoi(count)) : 5;
+    EXPECT_EQ(playTables(names, perSide), 2 * perSide * int(names.size()));
+    registerTablebases("", 0);
+    searchLimits.tablebasePieces = 0;
+}
 
 }  // namespace

@@ -1,119 +1,236 @@
+// torvik-tbgen --generate [--compress] [--threads N] OUT_DIR TABLE...
 // torvik-tbgen GAVIOTA_DIR OUT_DIR [TABLE ...]
 //
-// Writes the 3- and 4-man tablebases (all of them when no table is named) as raw files,
-// TABLE.nbw and TABLE.nbb, one signed byte per index: for the side to move, a mate in m moves
-// is 127 - m, being mated in m moves is -126 + m, a draw 0. The value of each index comes from
-// the Gaviota tables, an independent oracle. An index that stands for no legal position, or
-// that the oracle cannot answer, holds 127, which the engine reads as "no information".
-#include <gtb-probe.h>
+// Writes tablebases in the engine's layout, TABLE.nbw and TABLE.nbb, one signed byte per
+// index: for the side to move, a mate in m moves is 127 - m, being mated in m moves -126 + m,
+// a draw 0; an index that stands for no legal position holds 127, "no information".
+//
+// --generate makes them by retrograde analysis, for any table of 3 to 5 men ("3", "4" and "5"
+// name every table of that many men), together with the tables their captures and promotions
+// lead to unless OUT_DIR holds them already. The second form converts the 3- and 4-man tables
+// (all 35 when none is named) from the Gaviota tables, an independent oracle, where the tool
+// was built with libgaviotatb.
+#include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
+#include <fstream>
+#include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "egtb/indexing.h"
+#include "tools/tbgen_gaviota.h"
+#include "tools/tbgen_output.h"
+#include "tools/tbgen_plan.h"
+#include "tools/tbgen_retro.h"
+#include "tools/tbgen_store.h"
 
 namespace {
 
-constexpr signed char NoInformation = 127;
+using Clock = std::chrono::steady_clock;
 
-// The oracle's answer for one position on the byte scale.
-signed char oracleValue(int id, int side, const TablePlacement& p) {
-    unsigned squares[2][6];
-    unsigned char pieces[2][6];
-    const int* lists[2] = {p.first, p.second};
-    int counts[10];
-    tableMaterial(id, counts);
-    for (int c = 0; c < 2; ++c) {
-        int n = 0;
-        squares[c][n] = unsigned(lists[c][0]);
-        pieces[c][n++] = tb_KING;
-        for (int type = 1; type <= 5; ++type)
-            for (int slot = 0; slot < counts[5 * c + type - 1]; ++slot) {
-                squares[c][n] = unsigned(lists[c][4 * type + slot]);
-                pieces[c][n++] = static_cast<unsigned char>(type);
-            }
-        squares[c][n] = tb_NOSQUARE;
-        pieces[c][n] = tb_NOPIECE;
-    }
-    unsigned info = tb_UNKNOWN, plies = 0;
-    const unsigned ep = p.epSquare == NoEpSquare ? unsigned(tb_NOSQUARE) : unsigned(p.epSquare);
-    if (!tb_probe_hard(unsigned(side), ep, tb_NOCASTLE, squares[0], squares[1], pieces[0], pieces[1], &info,
-                       &plies))
-        return NoInformation;
-    if (info == tb_DRAW) return 0;
-    if (info != tb_WMATE && info != tb_BMATE) return NoInformation;
-    const bool moverWins = (info == tb_WMATE) == (side == 0);
-    if (moverWins) return static_cast<signed char>(127 - int((plies + 1) / 2));
-    return static_cast<signed char>(-126 + int(plies / 2));
+void usage() {
+    std::fprintf(stderr,
+                 "usage: torvik-tbgen --generate [--compress] [--threads N] OUT_DIR TABLE...\n"
+                 "       torvik-tbgen GAVIOTA_DIR OUT_DIR [TABLE ...]\n"
+                 "TABLE: a table's name (krk, kqkr, krpkr) or 3, 4, 5 for every table of that many men\n");
 }
 
-bool writeTable(const std::string& outDir, int id, int side, size_t& unanswered) {
-    const int64_t size = tablePositions(id, side);
-    std::vector<signed char> values(size_t(size), NoInformation);
-    for (int64_t i = 0; i < size; ++i) {
-        TablePlacement p;
-        if (!positionOfIndex(id, side, uint32_t(i), p)) continue;
-        values[size_t(i)] = oracleValue(id, side, p);
-        if (values[size_t(i)] == NoInformation) ++unanswered;
+// 1234567 -> "1,234,567".
+std::string grouped(int64_t n) {
+    std::string digits = std::to_string(n), out;
+    for (size_t i = 0; i < digits.size(); ++i) {
+        if (i > 0 && (digits.size() - i) % 3 == 0) out += ',';
+        out += digits[i];
     }
-    const std::string path = outDir + "/" + TableNames[id] + (side == 0 ? ".nbw" : ".nbb");
-    std::FILE* out = std::fopen(path.c_str(), "wb");
-    if (!out) {
-        std::fprintf(stderr, "cannot write %s\n", path.c_str());
-        return false;
+    return out;
+}
+
+std::string duration(double seconds) {
+    char text[32];
+    if (seconds < 60) {
+        std::snprintf(text, sizeof text, "%.1f s", seconds);
+    } else {
+        const long s = long(seconds + 0.5);
+        std::snprintf(text, sizeof text, "%ld:%02ld:%02ld", s / 3600, s / 60 % 60, s % 60);
     }
-    const bool written = std::fwrite(values.data(), 1, values.size(), out) == values.size();
-    if (std::fclose(out) != 0 || !written) {
-        std::fprintf(stderr, "cannot write %s\n", path.c_str());
-        return false;
+    return text;
+}
+
+double secondsSince(Clock::time_point start) {
+    return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+// Processor time of the process, every thread, in seconds.
+double processorTime() {
+    timespec t;
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+}
+
+// The most memory the process has held, in MiB, from the kernel's account.
+long peakMemoryMiB() {
+    std::ifstream status("/proc/self/status");
+    std::string word;
+    while (status >> word)
+        if (word == "VmHWM:") {
+            long kib = 0;
+            status >> kib;
+            return kib / 1024;
+        }
+    return -1;
+}
+
+// The progress of one table on one line: redrawn in place on a terminal, otherwise printed
+// every half minute.
+class ProgressLine {
+   public:
+    ProgressLine(const char* name, int64_t positions)
+        : name_(name), positions_(positions), start_(Clock::now()), tty_(isatty(STDOUT_FILENO)) {}
+
+    void update(int64_t done, int64_t total) {
+        const double elapsed = secondsSince(start_);
+        if (!tty_ && elapsed < lastPrinted_ + 30) return;
+        lastPrinted_ = elapsed;
+        const double fraction = total > 0 ? double(done) / double(total) : 0;
+        const std::string left = fraction > 0.01 ? duration(elapsed / fraction - elapsed) + " left" : "";
+        std::printf("%s%-6s %s positions, %s done, %3d%%  %s%s", tty_ ? "\r" : "", name_,
+                    grouped(positions_).c_str(), grouped(int64_t(fraction * double(positions_))).c_str(),
+                    int(fraction * 100), left.c_str(), tty_ ? "   " : "\n");
+        std::fflush(stdout);
     }
-    return true;
+
+    void finish(const std::string& text) {
+        std::printf("%s%-6s %s\n", tty_ ? "\r" : "", name_, text.c_str());
+        std::fflush(stdout);
+    }
+
+    double seconds() const { return secondsSince(start_); }
+    double processorSeconds() const { return processorTime() - processorStart_; }
+
+   private:
+    const char* name_;
+    int64_t positions_;
+    Clock::time_point start_;
+    bool tty_;
+    double processorStart_ = processorTime();
+    double lastPrinted_ = 0;
+};
+
+int64_t positionsOf(int id) { return tablePositions(id, 0) + tablePositions(id, 1); }
+
+int generateTables(const std::string& outDir, const std::vector<int>& ids, bool compressed, int threads) {
+    std::string failure;
+    if (!prepareOutputFolder(outDir, failure)) {
+        std::fprintf(stderr, "torvik-tbgen: %s\n", failure.c_str());
+        return 1;
+    }
+    TableStore store;
+    const std::vector<PlannedTable> plan = planGeneration(ids, [&](int id) {
+        return !tableFileIn(outDir, id, 0).empty() && !tableFileIn(outDir, id, 1).empty();
+    });
+    // The tables read rather than made must be whole before any table is written.
+    for (const PlannedTable& step : plan)
+        if (!step.make && !tableFilesUsable(outDir, step.id, failure)) {
+            std::fprintf(stderr, "torvik-tbgen: %s\n", failure.c_str());
+            return 1;
+        }
+    const std::vector<int> last = lastUse(plan);
+    const auto start = Clock::now();
+    int made = 0;
+    int64_t bytes = 0;
+    for (size_t step = 0; step < plan.size(); ++step) {
+        const int id = plan[step].id;
+        if (!plan[step].make) {
+            std::printf("%-6s read from %s\n", TableNames[id], outDir.c_str());
+            std::fflush(stdout);
+            continue;
+        }
+        for (int target : conversionTargets(id))
+            if (!store.holds(target) && !store.load(outDir, target, failure)) {
+                std::fprintf(stderr, "torvik-tbgen: %s\n", failure.c_str());
+                return 1;
+            }
+        ProgressLine line(TableNames[id], positionsOf(id));
+        GeneratedTable table;
+        const bool good = generateTable(
+            id, store, threads, table, [&](int64_t done, int64_t total) { line.update(done, total); },
+            failure);
+        int64_t written = 0;
+        if (!good || !writeTableFiles(outDir, id, table.values, compressed, written, failure)) {
+            line.finish("failed");
+            std::fprintf(stderr, "torvik-tbgen: %s: %s\n", TableNames[id], failure.c_str());
+            return 1;
+        }
+        ++made;
+        bytes += written;
+        const int longest = (table.longestPlies + 1) / 2;
+        line.finish(grouped(positionsOf(id)) + " positions, " + grouped(table.legal) + " legal, " +
+                    (table.longestPlies < 0
+                         ? std::string("no mate")
+                         : "longest mate " + std::to_string(longest) + (longest == 1 ? " move" : " moves")) +
+                    ", " + grouped(written) + " bytes, " + duration(line.seconds()) + " (" +
+                    duration(line.processorSeconds()) + " of processor time)");
+        if (last[step] > int(step)) store.keep(id, std::move(table.values[0]), std::move(table.values[1]));
+        for (size_t k = 0; k <= step; ++k)
+            if (last[k] <= int(step)) store.forget(plan[k].id);
+    }
+    std::printf("%d tables, %s bytes, %s (%s of processor time), peak memory %ld MiB\n", made,
+                grouped(bytes).c_str(), duration(secondsSince(start)).c_str(),
+                duration(processorTime()).c_str(), peakMemoryMiB());
+    return 0;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc < 3) {
-        std::fprintf(stderr, "usage: torvik-tbgen GAVIOTA_DIR OUT_DIR [TABLE ...]\n");
-        return 2;
-    }
+    std::vector<std::string> args(argv + 1, argv + argc);
     initTablebaseIndexing();
-    std::vector<int> ids;
-    for (int a = 3; a < argc; ++a) {
-        const int id = tableIdOfName(argv[a]);
-        if (id == 0 || id >= FirstFiveManTable) {
-            std::fprintf(stderr, "no 3- or 4-man table named %s\n", argv[a]);
+    std::string failure;
+    if (!args.empty() && args[0] == "--generate") {
+        bool compressed = false;
+        int threads = int(std::max(1u, std::thread::hardware_concurrency()));
+        size_t a = 1;
+        for (; a < args.size() && args[a].rfind("--", 0) == 0; ++a) {
+            if (args[a] == "--compress") {
+                compressed = true;
+            } else if (args[a] == "--threads" && a + 1 < args.size() && std::atoi(args[a + 1].c_str()) > 0) {
+                threads = std::atoi(args[++a].c_str());
+            } else {
+                usage();
+                return 2;
+            }
+        }
+        std::vector<int> ids;
+        if (a + 1 >= args.size()) {
+            usage();
             return 2;
         }
-        ids.push_back(id);
+        if (!tablesOfNames({args.begin() + long(a) + 1, args.end()}, 5, ids, failure)) {
+            std::fprintf(stderr, "torvik-tbgen: %s\n", failure.c_str());
+            return 2;
+        }
+        return generateTables(args[a], ids, compressed, threads);
+    }
+    if (args.size() < 2 || args[0].rfind("--", 0) == 0) {
+        usage();
+        return 2;
+    }
+    std::vector<int> ids;
+    if (!tablesOfNames({args.begin() + 2, args.end()}, 4, ids, failure)) {
+        std::fprintf(stderr, "torvik-tbgen: %s\n", failure.c_str());
+        return 2;
     }
     if (ids.empty())
         for (int id = 1; id < FirstFiveManTable; ++id) ids.push_back(id);
-
-    const char** paths = tbpaths_init();
-    paths = tbpaths_add(paths, argv[1]);
-    tb_init(0, tb_CP4, paths);
-    tbcache_init(32 * 1024 * 1024, 0);
-    if (!tb_is_initialized()) {
-        std::fprintf(stderr, "cannot open the Gaviota tables in %s\n", argv[1]);
+    if (!convertGaviotaTables(args[0], args[1], ids, failure)) {
+        std::fprintf(stderr, "torvik-tbgen: %s\n", failure.c_str());
         return 1;
     }
-    int status = 0;
-    for (int id : ids)
-        for (int side = 0; side < 2; ++side) {
-            size_t unanswered = 0;
-            if (!writeTable(argv[2], id, side, unanswered)) status = 1;
-            if (unanswered > 0) {
-                std::fprintf(stderr, "%s%s: %zu legal positions without an answer\n", TableNames[id],
-                             side == 0 ? ".nbw" : ".nbb", unanswered);
-                status = 1;
-            }
-        }
-    tbcache_done();
-    tb_done();
-    tbpaths_done(paths);
-    return status;
+    return 0;
 }

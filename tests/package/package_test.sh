@@ -48,8 +48,14 @@ check_layout() {
       "$prefix/share/games/torvik/Torvik.bib" "$prefix/share/games/torvik/Zorozavadari.dor" \
       "$prefix/share/games/plugins/xboard/torvik.eng" "$prefix/share/games/plugins/logos/torvik.png" \
       "$sysconf/torvik/Torvik4.ini"
-    if [ "$tables" = 1 ]; then
-      for t in kpk knk kbk krk kqk; do
+    if [ "$tables" != 0 ]; then
+      local names="kpk knk kbk krk kqk" pair
+      if [ "$tables" = 4 ]; then
+        for pair in qq qr qb qn qp rr rb rn rp bb bn bp nn np pp; do
+          names="$names k${pair}k k${pair:0:1}k${pair:1:1}"
+        done
+      fi
+      for t in $names; do
         printf '%s\n' "$prefix/share/games/torvik/tb/$t.nbw" "$prefix/share/games/torvik/tb/$t.nbb"
       done
     fi
@@ -74,8 +80,13 @@ prefix=$(cache_value "$build" CMAKE_INSTALL_PREFIX)
 sysconf=$(cache_value "$build" CMAKE_INSTALL_SYSCONFDIR)
 case $sysconf in /*) ;; *) sysconf=$prefix/$sysconf ;; esac
 [ "$prefix" = /usr ] && sysconf=/etc  # as GNUInstallDirs has it
-tables=0
-[ -f "$build/tb/krk.nbw" ] && tables=1
+# The tables the build under test ships, as its cache says (a tb folder left by another
+# configuration is not installed).
+case $(cache_value "$build" TORVIK_SHIP_TABLEBASES) in
+  3 | ON) tables=1 ;;
+  4) tables=4 ;;
+  *) tables=0 ;;
+esac
 DESTDIR=$work/local "$cmake" --install "$build" >/dev/null
 check_layout "$work/local" "${prefix#/}" "${sysconf#/}" "$tables"
 grep -qx "Path=$prefix/share/games/torvik" "$work/local/${sysconf#/}/torvik/Torvik4.ini" ||
@@ -90,16 +101,13 @@ fi
 
 echo "== the package build (prefix /usr, tablebases shipped, no GoogleTest)"
 pkgbuild=$work/build
-"$cmake" -S "$source" -B "$pkgbuild" -DCMAKE_INSTALL_PREFIX=/usr -DTORVIK_SHIP_TABLEBASES=ON \
+"$cmake" -S "$source" -B "$pkgbuild" -DCMAKE_INSTALL_PREFIX=/usr -DTORVIK_SHIP_TABLEBASES=3 \
   -DCMAKE_DISABLE_FIND_PACKAGE_GTest=ON -DTORVIK_INSTALL_TOOLS="$tools" -DTORVIK_BENCH="$tools" "$@" \
   >"$work/configure.txt" 2>&1 || { cat "$work/configure.txt"; fail "the package build does not configure"; }
 # Without GoogleTest the tests are left out with one line, and the engine still builds.
 grep -q 'GoogleTest not found' "$work/configure.txt" || fail "no line saying the tests are not built"
+# The engine's own generator makes the 3-man tables: no outside library is needed.
 pkgtables=1
-if grep -q 'the tablebases are not shipped' "$work/configure.txt"; then
-  echo "note: $(grep 'the tablebases are not shipped' "$work/configure.txt")"
-  pkgtables=0
-fi
 "$cmake" --build "$pkgbuild" -j2 >"$work/build.txt" 2>&1 || { tail -30 "$work/build.txt"; fail "the package build fails"; }
 grep 'Opening book:' "$work/build.txt" || fail "the build did not report the book"
 # The book is made again by every build: the same games give the same bytes.
