@@ -178,9 +178,11 @@ Move selectEvasion(int side, int ply, int index) {
         // Illegal moves are dropped as they are found, the legal ones keeping generation order,
         // so that the sort below sees only the legal moves.
         int legal = 0;
+        // Every move starts from this Position: it is kept once for all of them.
+        keepPositionForMoves(ply);
         for (int i = 0; i < n; ++i) {
             Move m = start[i];
-            makeMove(side, ply, m);
+            makeMoveFromKept(side, ply, m);
             int illegal = isAttacked(kingSquareOf(side), side ^ 1);
             unmakeMove(side, ply, m);
             if (illegal) continue;
