@@ -265,7 +265,8 @@ int evaluateKnight(int s, int colour) {
 int evaluateBishop(int s, int colour) {
     const int enemy = colour ^ 1;
     const int k = kingSquareOf(enemy);
-    int mobility = diagA8H1Mobility[s][diagA8H1Byte(s)] + diagA1H8Mobility[s][diagA1H8Byte(s)];
+    // The two diagonals' squares, counted together: the lines meet only at s.
+    const int mobility = popCount(bishopAttacksFrom(s));
     int v = pieceSquareTable[colour][Bishop][s] + 3 * mobility;
     v += kingNearness.bishop[k][s];
     const bool sameDiagonal = (bishopRays[s] & squareMask[k]) != 0;

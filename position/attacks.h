@@ -23,7 +23,7 @@ inline Bitboard attackersOf(int square) {
 }
 
 // The same test for a colour known when compiling, inline for the hot loops. Leapers first;
-// the sliders' rotated lookups only run when a slider stands on a line through the square.
+// the sliders' lookups only run when a slider stands on a line through the square.
 template <int By>
 inline int isAttackedBy(int s) {
     if (unsigned(s) >= 64) return 0;

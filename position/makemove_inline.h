@@ -13,11 +13,8 @@
 #include "position/signatures.h"
 #include "position/tables.h"
 
-// The Position as it stood before the move made at each ply, one cache-line-aligned slot each.
-struct alignas(64) SavedPosition {
-    Position p;
-};
-extern SavedPosition positionBeforeMove[MaxPly];
+// The Position as it stood before the move made at each ply (cache-line aligned, as the type).
+extern Position positionBeforeMove[MaxPly];
 
 namespace moveupdate {
 
@@ -82,31 +79,19 @@ struct Own {
     static int8_t code(int type) { return int8_t(Sign * type); }
 };
 
-// Whole copies of the Position in 64-byte blocks and single words, never in overlapping
-// pieces: a block read back that overlaps two earlier writes cannot be forwarded from them
-// and waits for the cache, which made the copy the slowest part of make.
+// Whole copies of the Position in 64-byte blocks, never in overlapping pieces: a block read
+// back that overlaps two earlier writes cannot be forwarded from them and waits for the cache,
+// which made the copy the slowest part of make.
 inline void copyPosition(Position& to, const Position& from) {
-    constexpr size_t Blocks = sizeof(Position) / 64 * 64;
-    static_assert(sizeof(Position) % 8 == 0);
+    static_assert(sizeof(Position) % 64 == 0);
     struct Block {
         uint64_t w[8];
     };
-    for (size_t i = 0; i < Blocks; i += 64) {
+    for (size_t i = 0; i < sizeof(Position); i += 64) {
         Block b;
         std::memcpy(&b, reinterpret_cast<const char*>(&from) + i, 64);
         std::memcpy(reinterpret_cast<char*>(&to) + i, &b, 64);
     }
-    for (size_t i = Blocks; i < sizeof(Position); i += 8) {
-        uint64_t w;
-        std::memcpy(&w, reinterpret_cast<const char*>(&from) + i, 8);
-        std::memcpy(reinterpret_cast<char*>(&to) + i, &w, 8);
-    }
-}
-
-inline void toggleRotated(int s) {
-    pos.occupiedRot90 ^= rot90Mask[s];
-    pos.occupiedDiagA8H1 ^= diagA8H1Mask[s];
-    pos.occupiedDiagA1H8 ^= diagA1H8Mask[s];
 }
 
 // Material, pawn count and piece weight of colour C as a piece of the given type (not a
@@ -137,8 +122,6 @@ template <int C>
 inline void moveCastlingRook(int from, int to) {
     using O = Own<C>;
     const Bitboard b = bitOf(from) | bitOf(to);
-    toggleRotated(from);
-    toggleRotated(to);
     O::pieces() ^= b;
     O::byType(Rook) ^= b;
     pos.rooksQueens ^= b;
@@ -150,7 +133,7 @@ inline bool isCastling(int from, int to) { return to - from == 2 || from - to ==
 // Keeps the Position of the node at ply for unmake to put back. Every move of a node starts
 // from the same Position and unmake restores it exactly, so a loop over the node's moves keeps
 // it once and makes each move with makeKept.
-inline void keep(int ply) { copyPosition(positionBeforeMove[ply].p, pos); }
+inline void keep(int ply) { copyPosition(positionBeforeMove[ply], pos); }
 
 // A move from the Position kept for ply, which must still be the current one. Forced inline:
 // the compiler finds it too long to inline by itself, yet the callers that matter run it in
@@ -165,10 +148,6 @@ template <int C>
     // The next ply's state is built in a register and stored once at the end.
     PlyState next = plyState[ply];
 
-    // 'to' is set, not toggled: after a capture it is occupied either way.
-    pos.occupiedRot90 = (pos.occupiedRot90 & ~rot90Mask[from]) | rot90Mask[to];
-    pos.occupiedDiagA8H1 = (pos.occupiedDiagA8H1 & ~diagA8H1Mask[from]) | diagA8H1Mask[to];
-    pos.occupiedDiagA1H8 = (pos.occupiedDiagA1H8 & ~diagA1H8Mask[from]) | diagA1H8Mask[to];
     const Bitboard fromTo = bitOf(from) | bitOf(to);
     O::pieces() ^= fromTo;
 
@@ -178,7 +157,6 @@ template <int C>
         if (captured == Pawn && pos.board[to] == 0) {
             at = to - O::PushStep;
             E::pieces() ^= bitOf(at);
-            toggleRotated(at);
             pos.board[at] = 0;
         }
         // A king is never taken in legal play; such a move only follows an illegal one.
@@ -239,7 +217,7 @@ template <int C>
 template <int C>
 [[gnu::always_inline]] inline void unmake(int ply, Move m) {
     const int captured = moveCaptured(m), promotion = movePromotion(m);
-    copyPosition(pos, positionBeforeMove[ply].p);
+    copyPosition(pos, positionBeforeMove[ply]);
     --historyPly;
     if (captured && captured != King) changeCounters<C ^ 1>(captured, 1);
     if (promotion) {

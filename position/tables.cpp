@@ -1,82 +1,15 @@
 // The start-up tables: masks, leaper and slider attacks, line tables and pawn-structure masks.
 #include "position/tables.h"
 
-// clang-format off
-// Index of each square in the rotated occupancy sets; the index is stored at bit 63 - index.
-// File-major: 8 * file + (7 - rank), so each file is one byte with rank 1 lowest.
-const uint8_t Rot90Index[64] = {
-     7, 15, 23, 31, 39, 47, 55, 63,  // rank 1
-     6, 14, 22, 30, 38, 46, 54, 62,  // rank 2
-     5, 13, 21, 29, 37, 45, 53, 61,  // rank 3
-     4, 12, 20, 28, 36, 44, 52, 60,  // rank 4
-     3, 11, 19, 27, 35, 43, 51, 59,  // rank 5
-     2, 10, 18, 26, 34, 42, 50, 58,  // rank 6
-     1,  9, 17, 25, 33, 41, 49, 57,  // rank 7
-     0,  8, 16, 24, 32, 40, 48, 56,  // rank 8
-};
-
-// Diagonals of constant rank + file, from a1 up to h8, each in order of increasing file.
-const uint8_t DiagA8H1Index[64] = {
-     0,  2,  5,  9, 14, 20, 27, 35,  // rank 1
-     1,  4,  8, 13, 19, 26, 34, 42,  // rank 2
-     3,  7, 12, 18, 25, 33, 41, 48,  // rank 3
-     6, 11, 17, 24, 32, 40, 47, 53,  // rank 4
-    10, 16, 23, 31, 39, 46, 52, 57,  // rank 5
-    15, 22, 30, 38, 45, 51, 56, 60,  // rank 6
-    21, 29, 37, 44, 50, 55, 59, 62,  // rank 7
-    28, 36, 43, 49, 54, 58, 61, 63,  // rank 8
-};
-
-// Diagonals of constant file - rank, from h1 over a1-h8 to a8, each in order of increasing file.
-const uint8_t DiagA1H8Index[64] = {
-    28, 21, 15, 10,  6,  3,  1,  0,  // rank 1
-    36, 29, 22, 16, 11,  7,  4,  2,  // rank 2
-    43, 37, 30, 23, 17, 12,  8,  5,  // rank 3
-    49, 44, 38, 31, 24, 18, 13,  9,  // rank 4
-    54, 50, 45, 39, 32, 25, 19, 14,  // rank 5
-    58, 55, 51, 46, 40, 33, 26, 20,  // rank 6
-    61, 59, 56, 52, 47, 41, 34, 27,  // rank 7
-    63, 62, 60, 57, 53, 48, 42, 35,  // rank 8
-};
-
-// Shift that brings a square's diagonal down to the low bits: 64 - first index - length.
-// The one-square diagonals (h8 here, a8 below) have no attacks whatever the byte; they
-// take 63 like a1.
-const uint8_t diagA8H1Shift[64] = {
-    63, 61, 58, 54, 49, 43, 36, 28,  // rank 1
-    61, 58, 54, 49, 43, 36, 28, 21,  // rank 2
-    58, 54, 49, 43, 36, 28, 21, 15,  // rank 3
-    54, 49, 43, 36, 28, 21, 15, 10,  // rank 4
-    49, 43, 36, 28, 21, 15, 10,  6,  // rank 5
-    43, 36, 28, 21, 15, 10,  6,  3,  // rank 6
-    36, 28, 21, 15, 10,  6,  3,  1,  // rank 7
-    28, 21, 15, 10,  6,  3,  1, 63,  // rank 8
-};
-
-const uint8_t diagA1H8Shift[64] = {
-    28, 36, 43, 49, 54, 58, 61, 63,  // rank 1
-    21, 28, 36, 43, 49, 54, 58, 61,  // rank 2
-    15, 21, 28, 36, 43, 49, 54, 58,  // rank 3
-    10, 15, 21, 28, 36, 43, 49, 54,  // rank 4
-     6, 10, 15, 21, 28, 36, 43, 49,  // rank 5
-     3,  6, 10, 15, 21, 28, 36, 43,  // rank 6
-     1,  3,  6, 10, 15, 21, 28, 36,  // rank 7
-    63,  1,  3,  6, 10, 15, 21, 28,  // rank 8
-};
-// clang-format on
-
 Bitboard squareMask[65];
 Bitboard clearMask[64];
-Bitboard rot90Mask[64], rot90ClearMask[64];
-Bitboard diagA8H1Mask[64], diagA8H1ClearMask[64];
-Bitboard diagA1H8Mask[64], diagA1H8ClearMask[64];
 
 Bitboard knightAttacks[64], kingAttacks[64];
 Bitboard pawnSourceWhite[64], pawnSourceBlack[64];
 
-Bitboard rankAttacks[64][256], fileAttacks[64][256];
-Bitboard diagA8H1Attacks[64][256], diagA1H8Attacks[64][256];
-int32_t diagA8H1Mobility[64][256], diagA1H8Mobility[64][256];
+Bitboard rankAttacks[64][64], fileAttacks[64][64];
+Bitboard diagA8H1Attacks[64][64], diagA1H8Attacks[64][64];
+DiagonalMasks diagonalInner[64];
 Bitboard bishopRays[64], rookRays[64];
 
 Bitboard rays[8][64];
@@ -201,15 +134,6 @@ void initMasks() {
         pawnSourceBlack[s] = leaperSet(s, AboveSteps, 2);
     }
 
-    for (int s = 0; s < 64; s++) {
-        rot90Mask[s] = bitOf(Rot90Index[s]);
-        rot90ClearMask[s] = ~rot90Mask[s];
-        diagA8H1Mask[s] = bitOf(DiagA8H1Index[s]);
-        diagA8H1ClearMask[s] = ~diagA8H1Mask[s];
-        diagA1H8Mask[s] = bitOf(DiagA1H8Index[s]);
-        diagA1H8ClearMask[s] = ~diagA1H8Mask[s];
-    }
-
     for (int b = 0; b < 256; b++) {
         Bitboard set = 0;
         for (int f = 0; f < 8; f++)
@@ -248,73 +172,44 @@ void initLines() {
         }
 }
 
-// Attacks along one line: squares[i] sits at bit bits[i] of the occupancy byte.
-// Walks outward from the slider at position p, stopping after the first occupied square.
-Bitboard lineAttacks(const int* squares, const int* bits, int length, int p, int occupancy) {
+// Squares a slider on s reaches stepping (df, dr) until the first occupied square.
+Bitboard rayAttacks(int s, int df, int dr, Bitboard occupied) {
     Bitboard set = 0;
-    for (int i = p + 1; i < length; i++) {
-        set |= bitOf(squares[i]);
-        if (occupancy >> bits[i] & 1) break;
-    }
-    for (int i = p - 1; i >= 0; i--) {
-        set |= bitOf(squares[i]);
-        if (occupancy >> bits[i] & 1) break;
+    for (int t = stepFrom(s, df, dr); t >= 0; t = stepFrom(t, df, dr)) {
+        set |= bitOf(t);
+        if (occupied & bitOf(t)) break;
     }
     return set;
 }
 
-// Fills one slider table for every square, given the line through s (in order of the byte
-// layout) by a callback.
-template <typename LineOf>
-void fillSliderTable(Bitboard table[64][256], LineOf lineOf) {
-    for (int s = 0; s < 64; s++) {
-        int squares[8], bits[8], length = 0, p = 0;
-        lineOf(s, squares, bits, length, p);
-        for (int b = 0; b < 256; b++) table[s][b] = lineAttacks(squares, bits, length, p, b);
-    }
+// Fills the 64 entries of one line of square s: every occupancy of the squares in 'inner' (the
+// bits its index reads) gives the index and the attacks along the line both ways.
+template <typename Index>
+void fillLine(Bitboard (&table)[64], int s, int df, int dr, Bitboard inner, Index index) {
+    Bitboard occupied = 0;
+    do {
+        table[index(occupied)] = rayAttacks(s, df, dr, occupied) | rayAttacks(s, -df, -dr, occupied);
+        occupied = (occupied - inner) & inner;  // next subset of the inner squares
+    } while (occupied);
 }
 
+// The squares of the line through s in direction (df, dr), s excluded.
+Bitboard lineThrough(int s, int df, int dr) { return rayAttacks(s, df, dr, 0) | rayAttacks(s, -df, -dr, 0); }
+
 void initSliders() {
-    // Rank byte: file a at bit 7.
-    fillSliderTable(rankAttacks, [](int s, int* squares, int* bits, int& length, int& p) {
-        for (int f = 0; f < 8; f++) {
-            squares[f] = makeSquare(f, rankOf(s));
-            bits[f] = 7 - f;
-        }
-        length = 8;
-        p = fileOf(s);
-    });
-    // File byte: rank 1 at bit 0.
-    fillSliderTable(fileAttacks, [](int s, int* squares, int* bits, int& length, int& p) {
-        for (int r = 0; r < 8; r++) {
-            squares[r] = makeSquare(fileOf(s), r);
-            bits[r] = r;
-        }
-        length = 8;
-        p = rankOf(s);
-    });
-    // Diagonal bytes: lowest-file square at bit length - 1, highest-file square at bit 0.
-    auto diagonal = [](int s, int df, int dr, int* squares, int* bits, int& length, int& p) {
-        int start = s;
-        for (int t = stepFrom(s, -df, -dr); t >= 0; t = stepFrom(t, -df, -dr)) start = t;
-        length = 0;
-        for (int t = start; t >= 0; t = stepFrom(t, df, dr)) {
-            if (t == s) p = length;
-            squares[length++] = t;
-        }
-        for (int i = 0; i < length; i++) bits[i] = length - 1 - i;
-    };
-    fillSliderTable(diagA8H1Attacks, [&](int s, int* squares, int* bits, int& length, int& p) {
-        diagonal(s, 1, -1, squares, bits, length, p);
-    });
-    fillSliderTable(diagA1H8Attacks, [&](int s, int* squares, int* bits, int& length, int& p) {
-        diagonal(s, 1, 1, squares, bits, length, p);
-    });
-    for (int s = 0; s < 64; s++)
-        for (int b = 0; b < 256; b++) {
-            diagA8H1Mobility[s][b] = popCount(diagA8H1Attacks[s][b]);
-            diagA1H8Mobility[s][b] = popCount(diagA1H8Attacks[s][b]);
-        }
+    const Bitboard innerRanks = ~(rankMask[0] | rankMask[7]);
+    const Bitboard innerFiles = ~(fileMask[0] | fileMask[7]);
+    for (int s = 0; s < 64; s++) {
+        const int r = rankOf(s), f = fileOf(s);
+        const Bitboard a8h1 = lineThrough(s, 1, -1) & innerFiles, a1h8 = lineThrough(s, 1, 1) & innerFiles;
+        diagonalInner[s] = {a8h1, a1h8};
+        fillLine(rankAttacks[s], s, 1, 0, rankMask[r] & innerFiles,
+                 [s](Bitboard o) { return rankIndex(s, o); });
+        fillLine(fileAttacks[s], s, 0, 1, fileMask[f] & innerRanks,
+                 [s](Bitboard o) { return fileIndex(s, o); });
+        fillLine(diagA8H1Attacks[s], s, 1, -1, a8h1, [a8h1](Bitboard o) { return diagonalIndex(o, a8h1); });
+        fillLine(diagA1H8Attacks[s], s, 1, 1, a1h8, [a1h8](Bitboard o) { return diagonalIndex(o, a1h8); });
+    }
 }
 
 }  // namespace
