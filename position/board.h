@@ -2,6 +2,8 @@
 // Position that generation, make/unmake, the attack test and the evaluation work on.
 #pragma once
 
+#include <cstddef>
+
 #include "position/types.h"
 
 // Three cache lines exactly, aligned to them: make and unmake copy it whole. The sliders read
@@ -27,6 +29,8 @@ struct PlyState {
     uint8_t blackCastling;
     int32_t lastIrreversiblePly;
 };
+// make builds the next entry as one 64-bit word, en-passant square in the low byte.
+static_assert(sizeof(PlyState) == 8 && offsetof(PlyState, epSquare) == 0);
 
 constexpr int MaxGamePlies = 512;
 constexpr int MaxPly = 64;

@@ -7,6 +7,7 @@
 // saved-key slots are not needed) and reverses the counters outside it from the move word.
 #pragma once
 
+#include <cstddef>
 #include <cstring>
 
 #include "position/board.h"
@@ -73,7 +74,11 @@ struct Own {
     static int& pawnCount() { return C == White ? whitePawnCount : blackPawnCount; }
     static int& weight() { return C == White ? whitePieceWeight : blackPieceWeight; }
     static int8_t& kingSquare() { return C == White ? pos.whiteKingSquare : pos.blackKingSquare; }
-    static uint8_t& castling(PlyState& state) { return C == White ? state.whiteCastling : state.blackCastling; }
+    // The castling byte's place in a ply state read as one word, and the mask that ANDs it
+    // with keep and leaves the rest of the word alone.
+    static constexpr int CastlingShift =
+        8 * (C == White ? offsetof(PlyState, whiteCastling) : offsetof(PlyState, blackCastling));
+    static uint64_t keepCastling(uint8_t keep) { return ~(uint64_t(uint8_t(~keep)) << CastlingShift); }
     static HashKey key(int type, int s) { return pieceSquareKeys[C][type][s]; }
     static uint32_t pawnKey(int s) { return C == White ? pawnKeysWhite[s] : pawnKeysBlack[s]; }
     static int8_t code(int type) { return int8_t(Sign * type); }
@@ -145,8 +150,10 @@ template <int C>
     const int from = moveFrom(m), to = moveTo(m), piece = movePiece(m);
     const int captured = moveCaptured(m), promotion = movePromotion(m);
 
-    // The next ply's state is built in a register and stored once at the end.
-    PlyState next = plyState[ply];
+    // The next ply's state is built in one word and stored once at the end: the en-passant
+    // square in its low byte, the castling bytes above.
+    uint64_t next;
+    std::memcpy(&next, &plyState[ply], sizeof next);
 
     const Bitboard fromTo = bitOf(from) | bitOf(to);
     O::pieces() ^= fromTo;
@@ -163,8 +170,8 @@ template <int C>
         if (captured != King) {
             togglePiece<C ^ 1>(captured, at, -1);
             pos.hashKey ^= E::key(captured, at);
-            pos.pawnKey ^= E::pawnKey(at) & -uint32_t(captured == Pawn);
-            E::castling(next) &= E::Keep.taken[captured][to];
+            pos.pawnKey ^= pawnSquareKeys[C ^ 1][captured][at];
+            next &= E::keepCastling(E::Keep.taken[captured][to]);
         }
     }
 
@@ -172,11 +179,10 @@ template <int C>
     pos.bishopsQueens ^= fromTo & DiagonalSlider[piece];
     pos.rooksQueens ^= fromTo & StraightSlider[piece];
     pos.hashKey ^= O::key(piece, from) ^ O::key(piece, to);
-    pos.pawnKey ^= (O::pawnKey(from) ^ O::pawnKey(to)) & -uint32_t(piece == Pawn);
-    O::castling(next) &= O::Keep.moving[piece][from];
-    // Worked out without a branch: whether a pawn moved two squares is anybody's guess.
-    const int doublePush = (piece == Pawn) & (to - from == 2 * O::PushStep);
-    next.epSquare = uint8_t(NoSquare ^ ((((from + to) >> 1) ^ NoSquare) & -doublePush));
+    pos.pawnKey ^= pawnSquareKeys[C][piece][from] ^ pawnSquareKeys[C][piece][to];
+    next &= O::keepCastling(O::Keep.moving[piece][from]);
+    const bool doublePush = piece == Pawn && to - from == 2 * O::PushStep;
+    next = (next & ~uint64_t(0xFF)) | uint64_t(doublePush ? (from + to) >> 1 : NoSquare);
 
     // Byte stores may alias any field, so the board is written after the sets.
     pos.board[from] = 0;
@@ -198,11 +204,11 @@ template <int C>
             pos.board[rookFrom] = 0;
             pos.board[rookTo] = O::code(Rook);
             pos.hashKey ^= O::key(Rook, rookFrom) ^ O::key(Rook, rookTo);
-            O::castling(next) = Castled;
+            next = (next & O::keepCastling(0)) | uint64_t(Castled) << O::CastlingShift;
         }
     }
 
-    plyState[ply + 1] = next;
+    std::memcpy(&plyState[ply + 1], &next, sizeof next);
     ++historyPly;
     // The key list has MaxGamePlies slots; a search past them keeps its keys to itself.
     if (unsigned(historyPly) < unsigned(MaxGamePlies)) game.keys[historyPly] = pos.hashKey;
