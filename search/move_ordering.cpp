@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "position/attacks.h"
-#include "position/makemove.h"
+#include "position/makemove_inline.h"
 #include "position/scores.h"
 #include "position/tables.h"
 #include "search/exchange.h"
@@ -167,6 +167,27 @@ Move selectMove(int side, int ply, int index) {
     return 0;
 }
 
+namespace {
+
+// Moves of the list at start that leave C's king safe, kept in place in generation order;
+// returns how many. Every move starts from this Position, so it is kept once for all of them.
+template <int C>
+int keepLegalMoves(int ply, Move* start, int n) {
+    const int8_t& ownKing = C == White ? pos.whiteKingSquare : pos.blackKingSquare;
+    moveupdate::keep(ply);
+    int legal = 0;
+    for (int i = 0; i < n; ++i) {
+        const Move m = start[i];
+        moveupdate::makeKept<C>(ply, m);
+        const int illegal = isAttackedBy<C ^ 1>(ownKing);
+        moveupdate::unmake<C>(ply, m);
+        if (!illegal) start[legal++] = m;
+    }
+    return legal;
+}
+
+}  // namespace
+
 Move selectEvasion(int side, int ply, int index) {
     SearchPly& sp = searchStack[ply];
     Move* start = moveListStart[ply];
@@ -174,18 +195,13 @@ Move selectEvasion(int side, int ply, int index) {
         sp.phase = 9;
         Move* end = generateQuiets(ply, side, generateCaptures(ply, side, start));
         int32_t* values = valuesOf(start);
-        int n = int(end - start);
-        // Illegal moves are dropped as they are found, the legal ones keeping generation order,
-        // so that the sort below sees only the legal moves.
-        int legal = 0;
-        // Every move starts from this Position: it is kept once for all of them.
-        keepPositionForMoves(ply);
-        for (int i = 0; i < n; ++i) {
+        // Illegal moves are dropped first, the legal ones keeping generation order, so that the
+        // sort below sees only the legal moves.
+        const int n = int(end - start);
+        const int legal =
+            side == White ? keepLegalMoves<White>(ply, start, n) : keepLegalMoves<Black>(ply, start, n);
+        for (int i = 0; i < legal; ++i) {
             Move m = start[i];
-            makeMoveFromKept(side, ply, m);
-            int illegal = isAttacked(kingSquareOf(side), side ^ 1);
-            unmakeMove(side, ply, m);
-            if (illegal) continue;
             int to = moveTo(m);
             int32_t v = 0;
             if (movePromotion(m))
@@ -193,9 +209,7 @@ Move selectEvasion(int side, int ply, int index) {
             else if (pos.board[to] != 0)
                 v = moveCaptured(m) < movePiece(m) ? staticExchange(moveFrom(m), to, side)
                                                    : ExchangeValue[moveCaptured(m)] - movePiece(m);
-            start[legal] = m;
-            values[legal] = v;
-            ++legal;
+            values[i] = v;
         }
         sortByValue(start, values, legal);
         moveListStart[ply + 1] = start + legal;
