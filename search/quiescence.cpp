@@ -71,7 +71,17 @@ Move selection_coup_quiescence(int side, int ply, int threshold, int index) {
     Move* start = moveListStart[ply];
     if (sp.phase == PickCaptures) {
         sp.phase = 3;
-        Move* end = generateCaptures(ply, side, start);
+        // Victims worth less than the threshold would be dropped below: they are not even
+        // generated (promotions come all the same).
+        Bitboard victims = side == White ? pos.blackPieces : pos.whitePieces;
+        const Position& p = pos;
+        if (ExchangeValue[Pawn] < threshold) victims &= ~(p.whitePawns | p.blackPawns);
+        if (ExchangeValue[Knight] < threshold) victims &= ~(p.whiteKnights | p.blackKnights);
+        if (ExchangeValue[Bishop] < threshold) victims &= ~(p.whiteBishops | p.blackBishops);
+        if (ExchangeValue[Rook] < threshold) victims &= ~(p.whiteRooks | p.blackRooks);
+        if (ExchangeValue[Queen] < threshold) victims &= ~(p.whiteQueens | p.blackQueens);
+        if (ExchangeValue[King] < threshold) victims = 0;
+        Move* end = generateCapturesOf(ply, side, start, victims, ExchangeValue[Pawn] >= threshold);
         int32_t* values = sortValue + (start - moveStack);
         const int n = int(end - start);
         for (int i = 0; i < n; ++i) {
