@@ -29,9 +29,13 @@ Bitboard sliderBehind(int target, int square) {
 
 int staticExchange(int from, int to, int side) {
     const Position& p = pos;
-    Bitboard attackers = (attackersOf(to) & clearMask[from]) | sliderBehind(to, from);
+    // The first capturer leaves its square: the sliders look through it (the first man behind
+    // it on its line is the one the first x-ray would add).
+    Bitboard attackers = attackersOf(to, occupancy() & clearMask[from]) & clearMask[from];
     int gain[40];
     gain[0] = exchangeValueOf(p.board[to]);
+    // Nobody to take back: the victim is won whole.
+    if (!(attackers & (side == White ? p.blackPieces : p.whitePieces))) return gain[0];
     int onTarget = exchangeValueOf(p.board[from]);
     int n = 0;
     int mover = side ^ 1;
