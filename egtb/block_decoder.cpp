@@ -11,6 +11,7 @@
 #include "egtb/block_format.h"
 #include "egtb/code_lengths.h"
 #include "egtb/prefix_decoder.h"
+#include "egtb/read_at.h"
 
 struct BlockDecoder {
     int sizeBits = 0;
@@ -217,8 +218,7 @@ int readCompressedBlock(const BlockDecoder* decoder, std::FILE* file, int block,
     workArea->block = block;
 
     // 3. The stored bytes.
-    if (fseeko(file, decoder->starts[block], SEEK_SET) != 0) return 1;
-    if (std::fread(workArea->input, 1, static_cast<size_t>(stored), file) != static_cast<size_t>(stored))
+    if (readAt(file, decoder->starts[block], workArea->input, static_cast<size_t>(stored)) != stored)
         return 1;
 
     // 4. A block as long as its output is stored raw; 5. otherwise it is coded.

@@ -9,6 +9,7 @@
 #include "egtb/block_decoder.h"
 #include "egtb/indexing.h"
 #include "egtb/material_tree.h"
+#include "egtb/read_at.h"
 
 namespace {
 
@@ -166,12 +167,12 @@ bool fillSlot(TableSide& t, int id, int side, int32_t s) {
     const int32_t start = slots[s].start;
     unsigned char* out = slotBuffer(s);
     if (t.decoder) return readCompressedBlock(t.decoder, t.file, start >> BlockShift, out) == 0;
-    if (std::fseek(t.file, start, SEEK_SET) != 0) return false;
-    const size_t got = std::fread(out, 1, BlockBytes, t.file);
+    const int64_t got = readAt(t.file, start, out, BlockBytes);
+    if (got < 0) return false;
     // The last block of a table is short; anything shorter than the table's own end means the
     // file has changed since start-up.
     const int64_t wanted = std::min<int64_t>(BlockBytes, tablePositions(id, side) - start);
-    return int64_t(got) >= wanted;
+    return got >= wanted;
 }
 
 // A table side whose file failed: its blocks leave the cache and it is never read again.
