@@ -217,10 +217,11 @@ int examineTableFile(const char* directory, int id, int side, std::string& failu
     std::string base = directory;
     if (!base.empty() && base.back() != '/') base += '/';
     base += TableNames[id];
-    const int64_t expected = tablePositions(id, side);
 
     const std::string plain = base + "." + extension;
     if (std::FILE* file = std::fopen(plain.c_str(), "rb")) {
+        initTablebaseIndexing();
+        const int64_t expected = tablePositions(id, side);
         const bool seeked = std::fseek(file, 0, SEEK_END) == 0;
         const long size = seeked ? std::ftell(file) : -1;
         std::fclose(file);
@@ -248,6 +249,8 @@ int examineTableFile(const char* directory, int id, int side, std::string& failu
         if (file == nullptr) return TableNotFound;
     }
     ++compressedFiles;
+    initTablebaseIndexing();
+    const int64_t expected = tablePositions(id, side);
     int reason = 0;
     BlockDecoder* decoder = readCompressedHeader(file, reason);
     std::fclose(file);
@@ -296,7 +299,8 @@ void releaseTablebases() {
 
 int registerTablebases(const char* pathList, int64_t cacheBytes) {
     allocatedBytes = 0;
-    initTablebaseIndexing();
+    // The indexing tables are built when the first table file turns up (a few milliseconds of
+    // start-up saved where there are none).
     releaseTablebases();
 
     int largest = 0;
