@@ -8,8 +8,8 @@ Bitboard knightAttacks[64], kingAttacks[64];
 Bitboard pawnSourceWhite[64], pawnSourceBlack[64];
 
 Bitboard rankAttacks[64][64], fileAttacks[64][64];
-Bitboard diagA8H1Attacks[64][64], diagA1H8Attacks[64][64];
-DiagonalMasks diagonalInner[64];
+BishopMagic bishopMagics[64];
+Bitboard bishopTable[BishopTableSize];
 Bitboard bishopRays[64], rookRays[64];
 
 Bitboard rays[8][64];
@@ -196,20 +196,65 @@ void fillLine(Bitboard (&table)[64], int s, int df, int dr, Bitboard inner, Inde
 // The squares of the line through s in direction (df, dr), s excluded.
 Bitboard lineThrough(int s, int df, int dr) { return rayAttacks(s, df, dr, 0) | rayAttacks(s, -df, -dr, 0); }
 
+// The bishops' multipliers, printed by tools/find_magics.cpp.
+// clang-format off
+constexpr Bitboard BishopMagics[64] = {
+    0x0020428400408200ull,    0x1000101042208404ull,    0x0000344210421080ull,    0x8010A00811020222ull,
+    0x0040602801040900ull,    0x20182C2500411000ull,    0x2810802111101080ull,    0x0800420084014008ull,
+    0xD044480821003004ull,    0x0010101050808801ull,    0x00A0882810042211ull,    0x2000004008220800ull,
+    0x048E800820882000ull,    0xA000002201100408ull,    0x1440240424048004ull,    0x0001111082200000ull,
+    0x0024080204500025ull,    0x0202049404022088ull,    0x0004010041000200ull,    0x2800106012002040ull,
+    0x1021482011100800ull,    0x0002208020825010ull,    0x12060202210A0200ull,    0x0404022004105200ull,
+    0x40421A8210310240ull,    0x4421240120040110ull,    0x2120010700121048ull,    0x0001100400408020ull,
+    0x8401010800910040ull,    0x2402405010880020ull,    0x4210822020080808ull,    0x0524104418400480ull,
+    0x2000809001040081ull,    0x00040C0008822108ull,    0x8210860004090411ull,    0xC010040008802100ull,
+    0xC00108001C004010ull,    0x0004AA0010018206ull,    0x0030042022084A00ull,    0x0202080A20204400ull,
+    0x123100028680D020ull,    0x1007020404024A05ull,    0xC090203610042000ull,    0x00020104060A1200ull,
+    0x1002002020801010ull,    0x0028040110410200ull,    0x0020814404008204ull,    0x0088000448880800ull,
+    0x0000408A01300200ull,    0x6000404844242002ull,    0x4020212820500012ull,    0x0000040421140004ull,
+    0x0021024081040080ull,    0x18601004408022A0ull,    0x08040404008A1200ull,    0x0000080850208200ull,
+    0x000A009208052C20ull,    0x02828C0C02410000ull,    0x0206121220028004ull,    0x008C102880808900ull,
+    0x8824050200040800ull,    0x028800A102010800ull,    0x04600808808A8104ull,    0x0030100A00441020ull,
+};
+// clang-format on
+
+// Each square's stretch of the bishop table: every occupancy of its diagonals' inner squares
+// (carry-rippler enumeration) at the index its number gives. The numbers never send two
+// occupancies with different attacks to one index; the tests compare every entry a lookup
+// can reach with a walk on the board.
+void initBishops() {
+    const Bitboard edges = rankMask[0] | rankMask[7] | fileMask[0] | fileMask[7];
+    uint32_t offset = 0;
+    for (int s = 0; s < 64; s++) {
+        BishopMagic& m = bishopMagics[s];
+        m.mask = (lineThrough(s, 1, -1) | lineThrough(s, 1, 1)) & ~edges;
+        // The stretches add up to the table exactly (5248 = the sum of 2^bits); never past it.
+        if (offset + (uint32_t(1) << popCount(m.mask)) > uint32_t(BishopTableSize)) break;
+        m.magic = BishopMagics[s];
+        m.shift = uint32_t(64 - popCount(m.mask));
+        m.offset = offset;
+        Bitboard occupied = 0;
+        do {
+            bishopTable[m.offset + ((occupied * m.magic) >> m.shift)] =
+                rayAttacks(s, 1, -1, occupied) | rayAttacks(s, -1, 1, occupied) |
+                rayAttacks(s, 1, 1, occupied) | rayAttacks(s, -1, -1, occupied);
+            occupied = (occupied - m.mask) & m.mask;
+        } while (occupied);
+        offset += uint32_t(1) << popCount(m.mask);
+    }
+}
+
 void initSliders() {
     const Bitboard innerRanks = ~(rankMask[0] | rankMask[7]);
     const Bitboard innerFiles = ~(fileMask[0] | fileMask[7]);
     for (int s = 0; s < 64; s++) {
         const int r = rankOf(s), f = fileOf(s);
-        const Bitboard a8h1 = lineThrough(s, 1, -1) & innerFiles, a1h8 = lineThrough(s, 1, 1) & innerFiles;
-        diagonalInner[s] = {a8h1, a1h8};
         fillLine(rankAttacks[s], s, 1, 0, rankMask[r] & innerFiles,
                  [s](Bitboard o) { return rankIndex(s, o); });
         fillLine(fileAttacks[s], s, 0, 1, fileMask[f] & innerRanks,
                  [s](Bitboard o) { return fileIndex(s, o); });
-        fillLine(diagA8H1Attacks[s], s, 1, -1, a8h1, [a8h1](Bitboard o) { return diagonalIndex(o, a8h1); });
-        fillLine(diagA1H8Attacks[s], s, 1, 1, a1h8, [a1h8](Bitboard o) { return diagonalIndex(o, a1h8); });
     }
+    initBishops();
 }
 
 }  // namespace
@@ -220,7 +265,7 @@ void initAttackTables() {
     initLines();
     initSliders();
     for (int s = 0; s < 64; s++) {
-        bishopRays[s] = diagA8H1Attacks[s][0] | diagA1H8Attacks[s][0];
+        bishopRays[s] = bishopAttacks(s, 0);
         rookRays[s] = rankAttacks[s][0] | fileAttacks[s][0];
     }
 }

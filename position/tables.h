@@ -9,18 +9,25 @@ extern Bitboard clearMask[64];
 extern Bitboard knightAttacks[64], kingAttacks[64];
 extern Bitboard pawnSourceWhite[64], pawnSourceBlack[64];
 
-// Slider attacks by line. A line's two end squares never stop a slider before it reaches
-// them, so only the occupancy of its six inner squares counts: gathered into a 6-bit index, it
-// picks one of 64 attack sets per square (32 KiB a table, cache-friendly). A rank's inner
-// squares are six consecutive bits; a file's and a diagonal's are gathered by one
-// multiplication, their bits landing in distinct places so that no carry mixes them.
+// Rook attacks by line. A line's two end squares never stop a slider before it reaches them,
+// so only the occupancy of its six inner squares counts: gathered into a 6-bit index, it picks
+// one of 64 attack sets per square (32 KiB a table). A rank's inner squares are six
+// consecutive bits; a file's are gathered by one multiplication, their bits landing in
+// distinct places so that no carry mixes them.
 extern Bitboard rankAttacks[64][64], fileAttacks[64][64];
-extern Bitboard diagA8H1Attacks[64][64], diagA1H8Attacks[64][64];
-// A diagonal's squares through s, without s itself and the squares on files a and h.
-struct DiagonalMasks {
-    Bitboard a8h1, a1h8;
+// Bishop attacks by square in one lookup: the occupancy of the square's diagonals (without the
+// board's edge squares), multiplied by the square's number and shifted right, indexes its own
+// stretch of one shared table (41 KiB); the numbers (tools/find_magics.cpp) send occupancies
+// with different attacks to different places.
+struct BishopMagic {
+    Bitboard mask;
+    Bitboard magic;
+    uint32_t offset;
+    uint32_t shift;
 };
-extern DiagonalMasks diagonalInner[64];
+extern BishopMagic bishopMagics[64];
+constexpr int BishopTableSize = 5248;
+extern Bitboard bishopTable[BishopTableSize];
 extern Bitboard bishopRays[64], rookRays[64];
 
 enum RayDirection { RayN, RayS, RayE, RayW, RayNE, RayNW, RaySE, RaySW };
@@ -65,18 +72,11 @@ inline int fileIndex(int s, Bitboard occ) {
         (1ull << 50) | (1ull << 43) | (1ull << 36) | (1ull << 29) | (1ull << 22) | (1ull << 15);
     return int((((occ >> (7 - fileOf(s))) & InnerRanks) * Gather) >> 58);
 }
-// A diagonal holds one square per file: adding up its bytes lays them side by side in the top
-// byte, files b to g at bits 62 down to 57, moved up one to come out on top.
-inline int diagonalIndex(Bitboard occ, Bitboard inner) {
-    return int(((occ & inner) * 0x0202020202020202ull) >> 58);
-}
-
 inline Bitboard occupancy() { return pos.whitePieces | pos.blackPieces; }
 
 inline Bitboard bishopAttacks(int s, Bitboard occ) {
-    const DiagonalMasks& inner = diagonalInner[s];
-    return diagA8H1Attacks[s][diagonalIndex(occ, inner.a8h1)] |
-           diagA1H8Attacks[s][diagonalIndex(occ, inner.a1h8)];
+    const BishopMagic& m = bishopMagics[s];
+    return bishopTable[m.offset + (((occ & m.mask) * m.magic) >> m.shift)];
 }
 inline Bitboard rookAttacks(int s, Bitboard occ) {
     return rankAttacks[s][rankIndex(s, occ)] | fileAttacks[s][fileIndex(s, occ)];

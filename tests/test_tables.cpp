@@ -1,5 +1,5 @@
-// Start-up tables: the line indices, slider lookups against a plain board walk, line and
-// pawn-structure masks, file scans and the outside-pawn table.
+// Start-up tables: the line indices and bishop multipliers, slider lookups against a plain
+// board walk, line and pawn-structure masks, file scans and the outside-pawn table.
 #include <gtest/gtest.h>
 
 #include <random>
@@ -31,8 +31,8 @@ class Tables : public ::testing::Test {
     static void SetUpTestSuite() { initEngineTables(); }
 };
 
-// Each line's index must tell every occupancy of its inner squares from every other (a carry
-// in the gathering multiplication would merge two) and ignore every other square.
+// Each rook line's index must tell every occupancy of its inner squares from every other (a
+// carry in the gathering multiplication would merge two) and ignore every other square.
 TEST_F(Tables, LineIndicesSeparateEveryInnerOccupancy) {
     const Bitboard innerRanks = ~(rankMask[0] | rankMask[7]);
     const Bitboard innerFiles = ~(fileMask[0] | fileMask[7]);
@@ -46,13 +46,9 @@ TEST_F(Tables, LineIndicesSeparateEveryInnerOccupancy) {
         const Line lines[] = {
             {"rank", rankMask[rankOf(s)] & innerFiles, rankIndex},
             {"file", fileMask[fileOf(s)] & innerRanks, fileIndex},
-            {"a8h1", diagonalInner[s].a8h1,
-             [](int sq, Bitboard o) { return diagonalIndex(o, diagonalInner[sq].a8h1); }},
-            {"a1h8", diagonalInner[s].a1h8,
-             [](int sq, Bitboard o) { return diagonalIndex(o, diagonalInner[sq].a1h8); }},
         };
         for (const Line& line : lines) {
-            ASSERT_LE(popCount(line.inner), 6) << line.name << " " << s;
+            ASSERT_EQ(popCount(line.inner), 6) << line.name << " " << s;
             uint64_t seen = 0;
             Bitboard occupied = 0;
             do {
@@ -65,14 +61,36 @@ TEST_F(Tables, LineIndicesSeparateEveryInnerOccupancy) {
                 EXPECT_EQ(line.index(s, occupied | (rng() & ~line.inner)), index) << line.name << " " << s;
                 occupied = (occupied - line.inner) & line.inner;
             } while (occupied);
-            EXPECT_EQ(popCount(seen), 1 << popCount(line.inner)) << line.name << " " << s;
+            EXPECT_EQ(seen, ~uint64_t(0)) << line.name << " " << s;
         }
     }
-    // The diagonals' inner squares leave out the square itself and the a- and h-files.
-    EXPECT_EQ(diagonalInner[D4].a1h8, setOf({B2, C3, E5, F6, G7}));
-    EXPECT_EQ(diagonalInner[D4].a8h1, setOf({B6, C5, E3, F2, G1}));
-    EXPECT_EQ(diagonalInner[A1].a8h1, 0u);
-    EXPECT_EQ(diagonalInner[C1].a8h1, setOf({B2}));
+}
+
+// Every occupancy of a bishop's relevant squares, whatever stands elsewhere, must look up the
+// attacks a walk finds: a wrong multiplier would send two occupancies to one entry.
+TEST_F(Tables, BishopLookupsMatchWalksForEveryOccupancy) {
+    std::mt19937_64 rng(11);
+    uint32_t stretch = 0;
+    for (int s = 0; s < 64; s++) {
+        const BishopMagic& m = bishopMagics[s];
+        const Bitboard edges = rankMask[0] | rankMask[7] | fileMask[0] | fileMask[7];
+        EXPECT_EQ(m.mask, bishopRays[s] & ~edges) << s;
+        EXPECT_EQ(m.offset, stretch) << s;
+        stretch += uint32_t(1) << popCount(m.mask);
+        Bitboard occupied = 0;
+        do {
+            const Bitboard board = occupied | (rng() & ~m.mask & ~bitOf(s));
+            int8_t squares[64] = {};
+            for (int t = 0; t < 64; t++) squares[t] = (board & bitOf(t)) ? 1 : 0;
+            const Bitboard walked = walk(squares, s, 1, 1) | walk(squares, s, -1, -1) |
+                                    walk(squares, s, 1, -1) | walk(squares, s, -1, 1);
+            ASSERT_EQ(bishopAttacks(s, board), walked) << "square " << s << " occupancy " << board;
+            occupied = (occupied - m.mask) & m.mask;
+        } while (occupied);
+    }
+    EXPECT_EQ(stretch, uint32_t(BishopTableSize));
+    EXPECT_EQ(popCount(bishopMagics[D4].mask), 9);
+    EXPECT_EQ(popCount(bishopMagics[A1].mask), 6);
 }
 
 // Random boards through rebuildPosition: every slider lookup must equal a walk on the board.
@@ -92,10 +110,7 @@ TEST_F(Tables, SliderLookupsMatchBoardWalks) {
             ASSERT_EQ(rookAttacksFrom(s), rook) << "trial " << trial << " square " << s;
             ASSERT_EQ(bishopAttacksFrom(s), a8h1 | a1h8) << "trial " << trial << " square " << s;
             ASSERT_EQ(queenAttacksFrom(s), rook | a8h1 | a1h8) << "trial " << trial << " square " << s;
-            ASSERT_EQ(diagA8H1Attacks[s][diagonalIndex(occupied, diagonalInner[s].a8h1)], a8h1)
-                << "trial " << trial << " square " << s;
-            ASSERT_EQ(diagA1H8Attacks[s][diagonalIndex(occupied, diagonalInner[s].a1h8)], a1h8)
-                << "trial " << trial << " square " << s;
+            ASSERT_EQ(bishopAttacks(s, occupied), a8h1 | a1h8) << "trial " << trial << " square " << s;
         }
     }
 }
@@ -110,7 +125,6 @@ TEST_F(Tables, SliderEdgeCases) {
     EXPECT_EQ(bishopAttacks(A1, setOf({C3, H8})), setOf({B2, C3}));
     EXPECT_EQ(bishopAttacks(H8, setOf({A1, B2})), setOf({G7, F6, E5, D4, C3, B2}));
     EXPECT_EQ(bishopAttacks(B1, setOf({A2, D3})), setOf({A2, C2, D3}));
-    EXPECT_EQ(diagA8H1Attacks[A1][0], 0u);
     EXPECT_EQ(popCount(bishopAttacks(D4, 0)), 13);
     EXPECT_EQ(bishopRays[D4], setOf({A1, B2, C3, E5, F6, G7, H8, A7, B6, C5, E3, F2, G1}));
     EXPECT_EQ(rookRays[H8], (rankMask[7] | fileMask[7]) & ~bitOf(H8));
