@@ -118,6 +118,8 @@ int searchAs(int depth, int ply, int alpha, int beta, int inCheck) {
         const int reduction = nullMoveReduction(searchLimits.nullMoveR) +
                               (depth > NullMoveDeepDepth && nonPawn > NullMoveDeepMaterial ? OnePly : 0);
         const int nullDepth = depth - reduction;
+        // The other side's slots of this placement, wanted by the null move's child.
+        if (nullDepth >= 0) prefetchTable(side ^ 1);
         const HashKey savedKey = pos.hashKey;
         const uint32_t savedPawns = pos.pawnKey;
         const int savedFollowPv = searchState.followPv;
