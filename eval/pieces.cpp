@@ -121,10 +121,6 @@ struct ZoneAttacks {
         several |= attacked & a;
         attacked |= a;
     }
-    void addMan(Bitboard a, Bitboard enemyZone) {
-        add(a, enemyZone);
-        byMen |= a;
-    }
 };
 
 template <int C>
@@ -135,31 +131,33 @@ ZoneAttacks zoneAttacks(Bitboard zones, Bitboard enemyZone) {
     // A white pawn takes towards higher squares, a black one towards lower; a square is one
     // bit lower per square higher. Two pawns may take on the same square, one from each side.
     if (C == White) {
-        z.addMan(((pawns & notFileH) >> 9) & zones, enemyZone);
-        z.addMan(((pawns & notFileA) >> 7) & zones, enemyZone);
+        z.add(((pawns & notFileH) >> 9) & zones, enemyZone);
+        z.add(((pawns & notFileA) >> 7) & zones, enemyZone);
     } else {
-        z.addMan(((pawns & notFileH) << 7) & zones, enemyZone);
-        z.addMan(((pawns & notFileA) << 9) & zones, enemyZone);
+        z.add(((pawns & notFileH) << 7) & zones, enemyZone);
+        z.add(((pawns & notFileA) << 9) & zones, enemyZone);
     }
     for (Bitboard b = C == White ? p.whiteKnights : p.blackKnights; b; b &= b - 1)
-        z.addMan(knightAttacks[lastSquare(b)] & zones, enemyZone);
+        z.add(knightAttacks[lastSquare(b)] & zones, enemyZone);
     const Bitboard own = C == White ? p.whitePieces : p.blackPieces;
     const Bitboard queens = C == White ? p.whiteQueens : p.blackQueens;
     for (Bitboard b = p.bishopsQueens & own & ~queens; b; b &= b - 1) {
         const int s = lastSquare(b);
-        if (bishopRays[s] & zones) z.addMan(bishopAttacksFrom(s) & zones, enemyZone);
+        if (bishopRays[s] & zones) z.add(bishopAttacksFrom(s) & zones, enemyZone);
     }
     for (Bitboard b = p.rooksQueens & own & ~queens; b; b &= b - 1) {
         const int s = lastSquare(b);
-        if (rookRays[s] & zones) z.addMan(rookAttacksFrom(s) & zones, enemyZone);
+        if (rookRays[s] & zones) z.add(rookAttacksFrom(s) & zones, enemyZone);
     }
     for (Bitboard b = queens; b; b &= b - 1) {
         const int s = lastSquare(b);
         if (!((bishopRays[s] | rookRays[s]) & zones)) continue;
         const Bitboard a = queenAttacksFrom(s) & zones;
         z.byQueens |= a;
-        z.addMan(a, enemyZone);
+        z.add(a, enemyZone);
     }
+    // Every man has been added: the king comes last.
+    z.byMen = z.attacked;
     z.add(kingAttacks[C == White ? p.whiteKingSquare : p.blackKingSquare] & zones, enemyZone);
     return z;
 }
