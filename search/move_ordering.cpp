@@ -171,13 +171,31 @@ namespace {
 
 // Moves of the list at start that leave C's king safe, kept in place in generation order;
 // returns how many. Every move starts from this Position, so it is kept once for all of them.
+// Against a single check, a move of another man that neither takes the checker nor lands
+// between it and the king leaves the check standing; against two, every such move does (one
+// move can answer only one): those are dropped without being made. King moves and captures en
+// passant (which empty a second square) are always made and tested.
 template <int C>
 int keepLegalMoves(int ply, Move* start, int n) {
     const int8_t& ownKing = C == White ? pos.whiteKingSquare : pos.blackKingSquare;
+    const int king = ownKing;
+    Bitboard answers = ~Bitboard(0);
+    if (unsigned(king) < 64) {
+        const Bitboard checkers = attackersOf(king) & (C == White ? pos.blackPieces : pos.whitePieces);
+        if (checkers && !(checkers & (checkers - 1))) {
+            const int checker = firstSquare(checkers);
+            answers = checkers | (direction[king][checker] != 0 ? between[king][checker] : 0);
+        } else if (checkers) {
+            answers = 0;
+        }
+    }
     moveupdate::keep(ply);
     int legal = 0;
     for (int i = 0; i < n; ++i) {
         const Move m = start[i];
+        const int piece = movePiece(m), to = moveTo(m);
+        const bool enPassant = piece == Pawn && moveCaptured(m) == Pawn && pos.board[to] == 0;
+        if (piece != King && !enPassant && !(answers & bitOf(to))) continue;
         moveupdate::makeKept<C>(ply, m);
         const int illegal = isAttackedBy<C ^ 1>(ownKing);
         moveupdate::unmake<C>(ply, m);
