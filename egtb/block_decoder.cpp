@@ -11,6 +11,7 @@
 #include "egtb/block_format.h"
 #include "egtb/code_lengths.h"
 #include "egtb/prefix_decoder.h"
+#include "egtb/read_at.h"
 
 struct BlockDecoder {
     int sizeBits = 0;
@@ -188,13 +189,22 @@ bool decodeBlock(const BlockDecoder& decoder, const uint8_t* input, int stored, 
         if (distance == 0 || distance > static_cast<uint32_t>(written)) return false;
         // A copy running past the block's end is cut there.
         const int count = static_cast<int>(length < expected - written ? length : expected - written);
-        // An overlapping copy repeats the last `distance` bytes: copied in pieces that never
-        // overlap, each twice as far back as the one before.
+        // An overlapping copy repeats the last `distance` bytes. From 8 bytes back it goes in
+        // whole words, each reading only bytes already written; inside the block the last word
+        // may run past the copy, into bytes the next symbols write. Closer, byte by byte. Most
+        // copies are short: a library call for each cost more than the copy.
         uint8_t* to = out + written;
-        for (int done = 0, span = static_cast<int>(distance); done < count; done += span, span += span) {
-            const int piece = span < count - done ? span : count - done;
-            std::memcpy(to + done, to + done - span, static_cast<size_t>(piece));
+        const uint8_t* from = to - distance;
+        int done = 0;
+        if (distance >= 8) {
+            const int words = written + count + 8 <= expected ? count : count - 7;
+            for (; done < words; done += 8) {
+                uint64_t word;
+                std::memcpy(&word, from + done, 8);
+                std::memcpy(to + done, &word, 8);
+            }
         }
+        for (; done < count; ++done) to[done] = from[done];
         written += count;
     }
     return !in.overran();
@@ -217,8 +227,7 @@ int readCompressedBlock(const BlockDecoder* decoder, std::FILE* file, int block,
     workArea->block = block;
 
     // 3. The stored bytes.
-    if (fseeko(file, decoder->starts[block], SEEK_SET) != 0) return 1;
-    if (std::fread(workArea->input, 1, static_cast<size_t>(stored), file) != static_cast<size_t>(stored))
+    if (readAt(file, decoder->starts[block], workArea->input, static_cast<size_t>(stored)) != stored)
         return 1;
 
     // 4. A block as long as its output is stored raw; 5. otherwise it is coded.

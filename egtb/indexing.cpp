@@ -182,7 +182,8 @@ struct TableShape {
     Man epCapturer, epCaptured, epOther;
     bool epOtherPresent;
     int epOtherRange;
-    int64_t size;
+    int64_t size;      // the whole index space until trimmed, then the stored size
+    bool sizeTrimmed;  // size cut back to the last legal position
 };
 
 TableShape Shapes[TableCount + 1][2];
@@ -600,17 +601,22 @@ void initTablebaseIndexing() {
         std::memset(MaterialOfTable[id], 0, sizeof MaterialOfTable[id]);
         for (int s = 0; s < 2; ++s)
             for (const Man& m : men[s]) ++MaterialOfTable[id][5 * s + m.type - 1];
-        for (int side = 0; side < 2; ++side) {
-            buildShape(id, side);
-            Shapes[id][side].size = storedSize(Shapes[id][side]);
-        }
+        // The stored sizes are found on first request: finding one means walking back over
+        // the illegal positions at the end of the index space, which for all 220 tables took
+        // most of the engine's start-up, while a run only needs those of the tables it finds.
+        for (int side = 0; side < 2; ++side) buildShape(id, side);
     }
     indexingBuilt = true;
 }
 
 int64_t tablePositions(int id, int side) {
-    if (id < 1 || id > TableCount || side < 0 || side > 1) return 0;
-    return Shapes[id][side].size;
+    if (!indexingBuilt || id < 1 || id > TableCount || side < 0 || side > 1) return 0;
+    TableShape& sh = Shapes[id][side];
+    if (!sh.sizeTrimmed) {
+        sh.size = storedSize(sh);
+        sh.sizeTrimmed = true;
+    }
+    return sh.size;
 }
 
 int tableMen(int id) { return id >= 1 && id <= TableCount ? MenOfTable[id] : 0; }
@@ -627,9 +633,10 @@ int tableIdOfName(const char* name) {
 
 bool positionOfIndex(int id, int side, uint32_t index, TablePlacement& out) {
     if (id < 1 || id > TableCount || side < 0 || side > 1) return false;
+    const int64_t size = tablePositions(id, side);
     const TableShape& sh = Shapes[id][side];
     Frame f;
-    if (int64_t(index) >= sh.size || !decodeIndex(sh, index, f) || !frameIsLegal(f)) return false;
+    if (int64_t(index) >= size || !decodeIndex(sh, index, f) || !frameIsLegal(f)) return false;
     // The frame puts the side to move's pawns going up; undo that for Black to move.
     const int flip = sh.sideFlip;
     int* own = side == 0 ? out.first : out.second;

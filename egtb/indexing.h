@@ -21,8 +21,8 @@ using IndexFunction = uint32_t (*)(const int* firstSquares, const int* secondSqu
 // Names of rows 1..110 ("kpk" ... "kqqkq"); row 0 is "kk", never used.
 extern const char* const TableNames[TableCount + 1];
 
-// Builds the enumeration, king-pair and offset tables, the index functions and the sizes.
-// Only the first call does the work.
+// Builds the enumeration, king-pair and offset tables and the index functions. Only the first
+// call does the work; each table's stored size is found on its first request.
 void initTablebaseIndexing();
 
 extern IndexFunction indexFunction[TableCount + 1][2];

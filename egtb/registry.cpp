@@ -9,6 +9,7 @@
 #include "egtb/block_decoder.h"
 #include "egtb/indexing.h"
 #include "egtb/material_tree.h"
+#include "egtb/read_at.h"
 #include "platform/paths.h"
 
 namespace {
@@ -167,12 +168,12 @@ bool fillSlot(TableSide& t, int id, int side, int32_t s) {
     const int32_t start = slots[s].start;
     unsigned char* out = slotBuffer(s);
     if (t.decoder) return readCompressedBlock(t.decoder, t.file, start >> BlockShift, out) == 0;
-    if (std::fseek(t.file, start, SEEK_SET) != 0) return false;
-    const size_t got = std::fread(out, 1, BlockBytes, t.file);
+    const int64_t got = readAt(t.file, start, out, BlockBytes);
+    if (got < 0) return false;
     // The last block of a table is short; anything shorter than the table's own end means the
     // file has changed since start-up.
     const int64_t wanted = std::min<int64_t>(BlockBytes, tablePositions(id, side) - start);
-    return int64_t(got) >= wanted;
+    return got >= wanted;
 }
 
 // A table side whose file failed: its blocks leave the cache and it is never read again.
@@ -217,10 +218,11 @@ int examineTableFile(const char* directory, int id, int side, std::string& failu
     std::string base = directory;
     if (!base.empty() && base.back() != '/') base += '/';
     base += TableNames[id];
-    const int64_t expected = tablePositions(id, side);
 
     const std::string plain = base + "." + extension;
     if (std::FILE* file = std::fopen(plain.c_str(), "rb")) {
+        initTablebaseIndexing();
+        const int64_t expected = tablePositions(id, side);
         const bool seeked = std::fseek(file, 0, SEEK_END) == 0;
         const long size = seeked ? std::ftell(file) : -1;
         std::fclose(file);
@@ -248,6 +250,8 @@ int examineTableFile(const char* directory, int id, int side, std::string& failu
         if (file == nullptr) return TableNotFound;
     }
     ++compressedFiles;
+    initTablebaseIndexing();
+    const int64_t expected = tablePositions(id, side);
     int reason = 0;
     BlockDecoder* decoder = readCompressedHeader(file, reason);
     std::fclose(file);
@@ -296,7 +300,8 @@ void releaseTablebases() {
 
 int registerTablebases(const char* pathList, int64_t cacheBytes) {
     allocatedBytes = 0;
-    initTablebaseIndexing();
+    // The indexing tables are built when the first table file turns up (a few milliseconds of
+    // start-up saved where there are none).
     releaseTablebases();
 
     int largest = 0;

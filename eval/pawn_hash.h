@@ -1,7 +1,9 @@
 // Pawn-structure information and its two caches: the 32768-entry table and the last result.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 // Set of files: file a is bit 7 (0x80), file h bit 0.
 using FileSet = uint8_t;
@@ -10,17 +12,25 @@ constexpr FileSet fileBit(int file) { return FileSet(0x80 >> file); }
 
 struct PawnInfo {
     uint32_t key;
-    int32_t score;  // static pawn score, White's view
+    int16_t score;  // static pawn score, White's view (a few hundred at most)
     FileSet whitePassedFiles, blackPassedFiles;
     FileSet whiteWeakFiles, blackWeakFiles;  // isolated or backward pawns
     uint8_t whiteQueensideShelter, blackQueensideShelter;  // files a-c, higher is weaker
     uint8_t whiteKingsideShelter, blackKingsideShelter;    // files f-h
     FileSet whitePawnFiles, blackPawnFiles;
     // 1: White has an outside passer, 2: on both wings; 4 and 8 the same for Black.
-    // Zero in every stored entry; set only in the current information.
+    // Not kept in the table; set only in the current information.
     uint8_t outsidePasserFlags;
 };
-using PawnHashEntry = PawnInfo;
+
+// A table entry: the information up to the outside-passer flags, 16 bytes, so that four
+// entries share a cache line and the table takes 512 KiB.
+struct PawnHashEntry {
+    uint32_t key;
+    uint8_t rest[12];
+};
+constexpr size_t PawnHashEntrySize = offsetof(PawnInfo, outsidePasserFlags);
+static_assert(sizeof(PawnHashEntry) == 16 && PawnHashEntrySize == sizeof(PawnHashEntry));
 
 constexpr uint32_t PawnHashEntries = 32768;
 
@@ -37,3 +47,11 @@ void releasePawnHashTable();
 void clearPawnHash();
 // Entry for a pawn key, or null when no table is allocated.
 PawnHashEntry* pawnHashSlot(uint32_t key);
+// The information an entry holds (outside-passer flags clear), and the entry of an information.
+inline void readPawnEntry(const PawnHashEntry& entry, PawnInfo& info) {
+    std::memcpy(&info, &entry, PawnHashEntrySize);
+    info.outsidePasserFlags = 0;
+}
+inline void writePawnEntry(const PawnInfo& info, PawnHashEntry& entry) {
+    std::memcpy(&entry, &info, PawnHashEntrySize);
+}

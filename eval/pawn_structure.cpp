@@ -56,7 +56,7 @@ int evaluatePawnStructure() {
     lastPawnKeyValid = true;
     PawnHashEntry* entry = pawnHashSlot(key);
     if (entry && entry->key == key) {
-        pawnInfo = *entry;
+        readPawnEntry(*entry, pawnInfo);
         return pawnInfo.score;
     }
 
@@ -136,8 +136,8 @@ int evaluatePawnStructure() {
     scoreShelter(white, black, 1, 2, 3, pawnInfo.whiteQueensideShelter, pawnInfo.whiteKingsideShelter);
     scoreShelter(black, white, 6, 5, 4, pawnInfo.blackQueensideShelter, pawnInfo.blackKingsideShelter);
 
-    pawnInfo.score = score;
-    if (entry) *entry = pawnInfo;
+    pawnInfo.score = int16_t(score);
+    if (entry) writePawnEntry(pawnInfo, *entry);
     return score;
 }
 

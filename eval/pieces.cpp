@@ -52,54 +52,59 @@ inline Bitboard rooksOf(int c) { return c == White ? pos.whiteRooks : pos.blackR
 inline FileSet weakFilesOf(int c) { return c == White ? pawnInfo.whiteWeakFiles : pawnInfo.blackWeakFiles; }
 inline FileSet passedFilesOf(int c) { return c == White ? pawnInfo.whitePassedFiles : pawnInfo.blackPassedFiles; }
 
-// Pawns and bishops around the king, counted as cover.
-int whiteShelterCount(int k) {
-    if (rankOf(k) >= 6) return 0;
-    const Bitboard p = pos.whitePawns, b = pos.whiteBishops;
-    int n = 0;
-    bool close = false;
-    if (fileOf(k) != 0) {
-        bool pawnUpLeft = p & squareMask[k + 7];
-        n += pawnUpLeft;
-        n += (p & squareMask[k - 1]) != 0;
-        n += (b & squareMask[k - 1]) != 0;
-        close |= pawnUpLeft;
+// Pawns and bishops around the king, counted as cover: a pawn one step forward diagonally or
+// beside the king 1 each, a bishop beside it 1, a pawn in front 2 and a bishop there 1; and if
+// a pawn stands in front or diagonally in front, or a bishop in front, 2 more and 1 more for a
+// pawn two steps in front. None for a king on the two ranks farthest from home. As masks by
+// colour and king square, so that the count is a few population counts.
+struct ShelterMasks {
+    Bitboard pawns;     // counted once
+    Bitboard bishops;   // counted once
+    Bitboard front;     // the square in front: a pawn there counts twice
+    Bitboard close;     // pawns here, or a bishop in front, bring the 2 more
+    Bitboard twoAhead;  // a pawn here then counts 1 more
+};
+
+constexpr ShelterMasks shelterMasks(int colour, int k) {
+    ShelterMasks m{};
+    const int rank = colour == White ? rankOf(k) : 7 - rankOf(k);
+    if (rank >= 6) return m;
+    const int up = colour == White ? 8 : -8;
+    const bool left = fileOf(k) != 0, right = fileOf(k) != 7;
+    if (left) {
+        m.pawns |= bitOf(k + up - 1) | bitOf(k - 1);
+        m.bishops |= bitOf(k - 1);
+        m.close |= bitOf(k + up - 1);
     }
-    if (fileOf(k) != 7) {
-        bool pawnUpRight = p & squareMask[k + 9];
-        n += pawnUpRight;
-        n += (p & squareMask[k + 1]) != 0;
-        n += (b & squareMask[k + 1]) != 0;
-        close |= pawnUpRight;
+    if (right) {
+        m.pawns |= bitOf(k + up + 1) | bitOf(k + 1);
+        m.bishops |= bitOf(k + 1);
+        m.close |= bitOf(k + up + 1);
     }
-    bool pawnFront = p & squareMask[k + 8], bishopFront = b & squareMask[k + 8];
-    n += 2 * pawnFront + bishopFront;
-    if (close || pawnFront || bishopFront) n += 2 + ((p & squareMask[k + 16]) != 0);
-    return n;
+    m.bishops |= bitOf(k + up);
+    m.front = bitOf(k + up);
+    m.close |= bitOf(k + up);
+    m.twoAhead = bitOf(k + 2 * up);
+    return m;
 }
 
-int blackShelterCount(int k) {
-    if (rankOf(k) <= 1) return 0;
-    const Bitboard p = pos.blackPawns, b = pos.blackBishops;
-    int n = 0;
-    bool close = false;
-    if (fileOf(k) != 0) {
-        bool pawnDownLeft = p & squareMask[k - 9];
-        n += pawnDownLeft;
-        n += (p & squareMask[k - 1]) != 0;
-        n += (b & squareMask[k - 1]) != 0;
-        close |= pawnDownLeft;
-    }
-    if (fileOf(k) != 7) {
-        bool pawnDownRight = p & squareMask[k - 7];
-        n += pawnDownRight;
-        n += (p & squareMask[k + 1]) != 0;
-        n += (b & squareMask[k + 1]) != 0;
-        close |= pawnDownRight;
-    }
-    bool pawnFront = p & squareMask[k - 8], bishopFront = b & squareMask[k - 8];
-    n += 2 * pawnFront + bishopFront;
-    if (close || pawnFront || bishopFront) n += 2 + ((p & squareMask[k - 16]) != 0);
+struct ShelterTable {
+    ShelterMasks bySquare[2][64];
+};
+
+constexpr ShelterTable buildShelterTable() {
+    ShelterTable t{};
+    for (int colour = White; colour <= Black; ++colour)
+        for (int k = 0; k < 64; ++k) t.bySquare[colour][k] = shelterMasks(colour, k);
+    return t;
+}
+constexpr ShelterTable Shelter = buildShelterTable();
+
+int shelterCount(int colour, int k) {
+    const ShelterMasks& m = Shelter.bySquare[colour][k];
+    const Bitboard p = pawnsOf(colour), b = colour == White ? pos.whiteBishops : pos.blackBishops;
+    int n = popCount(p & m.pawns) + popCount(b & m.bishops) + 2 * popCount(p & m.front);
+    if ((p & m.close) | (b & m.front)) n += 2 + popCount(p & m.twoAhead);
     return n;
 }
 
@@ -116,10 +121,6 @@ struct ZoneAttacks {
         several |= attacked & a;
         attacked |= a;
     }
-    void addMan(Bitboard a, Bitboard enemyZone) {
-        add(a, enemyZone);
-        byMen |= a;
-    }
 };
 
 template <int C>
@@ -130,31 +131,33 @@ ZoneAttacks zoneAttacks(Bitboard zones, Bitboard enemyZone) {
     // A white pawn takes towards higher squares, a black one towards lower; a square is one
     // bit lower per square higher. Two pawns may take on the same square, one from each side.
     if (C == White) {
-        z.addMan(((pawns & notFileH) >> 9) & zones, enemyZone);
-        z.addMan(((pawns & notFileA) >> 7) & zones, enemyZone);
+        z.add(((pawns & notFileH) >> 9) & zones, enemyZone);
+        z.add(((pawns & notFileA) >> 7) & zones, enemyZone);
     } else {
-        z.addMan(((pawns & notFileH) << 7) & zones, enemyZone);
-        z.addMan(((pawns & notFileA) << 9) & zones, enemyZone);
+        z.add(((pawns & notFileH) << 7) & zones, enemyZone);
+        z.add(((pawns & notFileA) << 9) & zones, enemyZone);
     }
     for (Bitboard b = C == White ? p.whiteKnights : p.blackKnights; b; b &= b - 1)
-        z.addMan(knightAttacks[lastSquare(b)] & zones, enemyZone);
+        z.add(knightAttacks[lastSquare(b)] & zones, enemyZone);
     const Bitboard own = C == White ? p.whitePieces : p.blackPieces;
     const Bitboard queens = C == White ? p.whiteQueens : p.blackQueens;
     for (Bitboard b = p.bishopsQueens & own & ~queens; b; b &= b - 1) {
         const int s = lastSquare(b);
-        if (bishopRays[s] & zones) z.addMan(bishopAttacksFrom(s) & zones, enemyZone);
+        if (bishopRays[s] & zones) z.add(bishopAttacksFrom(s) & zones, enemyZone);
     }
     for (Bitboard b = p.rooksQueens & own & ~queens; b; b &= b - 1) {
         const int s = lastSquare(b);
-        if (rookRays[s] & zones) z.addMan(rookAttacksFrom(s) & zones, enemyZone);
+        if (rookRays[s] & zones) z.add(rookAttacksFrom(s) & zones, enemyZone);
     }
     for (Bitboard b = queens; b; b &= b - 1) {
         const int s = lastSquare(b);
         if (!((bishopRays[s] | rookRays[s]) & zones)) continue;
         const Bitboard a = queenAttacksFrom(s) & zones;
         z.byQueens |= a;
-        z.addMan(a, enemyZone);
+        z.add(a, enemyZone);
     }
+    // Every man has been added: the king comes last.
+    z.byMen = z.attacked;
     z.add(kingAttacks[C == White ? p.whiteKingSquare : p.blackKingSquare] & zones, enemyZone);
     return z;
 }
@@ -240,8 +243,8 @@ int kingZoneTerm() {
     const ZoneAttacks byBlack = zoneAttacks<Black>(whiteZone | blackZone, whiteZone);
     const int aw = kingAttackCount(whiteZone, byBlack, byWhite);
     const int ab = kingAttackCount(blackZone, byWhite, byBlack);
-    const int dw = aw - whiteShelterCount(wk) / 3;
-    const int db = ab - blackShelterCount(bk) / 3;
+    const int dw = aw - shelterCount(White, wk) / 3;
+    const int db = ab - shelterCount(Black, bk) / 3;
     return 2 * (ab - aw) + db * db - dw * dw;
 }
 
@@ -265,7 +268,8 @@ int evaluateKnight(int s, int colour) {
 int evaluateBishop(int s, int colour) {
     const int enemy = colour ^ 1;
     const int k = kingSquareOf(enemy);
-    int mobility = diagA8H1Mobility[s][diagA8H1Byte(s)] + diagA1H8Mobility[s][diagA1H8Byte(s)];
+    // The two diagonals' squares, counted together: the lines meet only at s.
+    const int mobility = popCount(bishopAttacksFrom(s));
     int v = pieceSquareTable[colour][Bishop][s] + 3 * mobility;
     v += kingNearness.bishop[k][s];
     const bool sameDiagonal = (bishopRays[s] & squareMask[k]) != 0;

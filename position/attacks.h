@@ -10,20 +10,23 @@ int isAttacked(int s, int by);
 // Every piece of either colour attacking square directly (a missing king attacks nothing): the
 // exchange evaluation and the king-zone count. The sliders' lookups only run when a slider
 // stands on a line through the square.
-inline Bitboard attackersOf(int square) {
+// With an occupancy given, the sliders see through the squares it leaves empty (the men
+// standing there still count as attackers if they attack).
+inline Bitboard attackersOf(int square, Bitboard occupied) {
     const Position& p = pos;
     // Entry 64 of squareMask is empty: a king square off the board reads it.
     const Bitboard kings = squareMask[std::min(unsigned(p.whiteKingSquare), 64u)] |
                            squareMask[std::min(unsigned(p.blackKingSquare), 64u)];
     Bitboard a = (knightAttacks[square] & (p.whiteKnights | p.blackKnights)) | (kingAttacks[square] & kings) |
                  (pawnSourceWhite[square] & p.whitePawns) | (pawnSourceBlack[square] & p.blackPawns);
-    if (bishopRays[square] & p.bishopsQueens) a |= bishopAttacksFrom(square) & p.bishopsQueens;
-    if (rookRays[square] & p.rooksQueens) a |= rookAttacksFrom(square) & p.rooksQueens;
+    if (bishopRays[square] & p.bishopsQueens) a |= bishopAttacks(square, occupied) & p.bishopsQueens;
+    if (rookRays[square] & p.rooksQueens) a |= rookAttacks(square, occupied) & p.rooksQueens;
     return a;
 }
+inline Bitboard attackersOf(int square) { return attackersOf(square, occupancy()); }
 
 // The same test for a colour known when compiling, inline for the hot loops. Leapers first;
-// the sliders' rotated lookups only run when a slider stands on a line through the square.
+// the sliders' lookups only run when a slider stands on a line through the square.
 template <int By>
 inline int isAttackedBy(int s) {
     if (unsigned(s) >= 64) return 0;

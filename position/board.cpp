@@ -31,7 +31,6 @@ const int32_t InitialBoard[64] = {
 void rebuildPosition() {
     Position& p = pos;
     p.whitePieces = p.blackPieces = 0;
-    p.occupiedRot90 = p.occupiedDiagA8H1 = p.occupiedDiagA1H8 = 0;
     p.rooksQueens = p.bishopsQueens = 0;
     p.whitePawns = p.whiteKnights = p.whiteBishops = p.whiteRooks = p.whiteQueens = 0;
     p.blackPawns = p.blackKnights = p.blackBishops = p.blackRooks = p.blackQueens = 0;
@@ -60,9 +59,6 @@ void rebuildPosition() {
             if (type == Pawn) p.pawnKey ^= white ? pawnKeysWhite[s] : pawnKeysBlack[s];
         }
         p.hashKey ^= pieceKey(code, s);
-        p.occupiedRot90 |= rot90Mask[s];
-        p.occupiedDiagA8H1 |= diagA8H1Mask[s];
-        p.occupiedDiagA1H8 |= diagA1H8Mask[s];
         (white ? p.whitePieces : p.blackPieces) |= bit;
         (white ? whiteMaterial : blackMaterial) += PieceValue[type];
     }

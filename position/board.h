@@ -2,14 +2,16 @@
 // Position that generation, make/unmake, the attack test and the evaluation work on.
 #pragma once
 
+#include <cstddef>
+
 #include "position/types.h"
 
-struct Position {
+// Three cache lines exactly, aligned to them: make and unmake copy it whole. The sliders read
+// their lines from the union of the colour sets (see tables.h), so no rotated copies of the
+// occupancy are kept.
+struct alignas(64) Position {
     Bitboard whitePieces;
     Bitboard blackPieces;
-    Bitboard occupiedRot90;     // file-major: index 8 * file + (7 - rank)
-    Bitboard occupiedDiagA8H1;  // packed by diagonals of constant rank + file
-    Bitboard occupiedDiagA1H8;  // packed by diagonals of constant file - rank
     Bitboard rooksQueens;
     Bitboard bishopsQueens;
     Bitboard whitePawns, whiteKnights, whiteBishops, whiteRooks, whiteQueens;
@@ -19,6 +21,7 @@ struct Position {
     int8_t whiteKingSquare, blackKingSquare;
     int8_t board[64];
 };
+static_assert(sizeof(Position) == 192);
 
 struct PlyState {
     uint8_t epSquare;  // 64 = none
@@ -26,6 +29,8 @@ struct PlyState {
     uint8_t blackCastling;
     int32_t lastIrreversiblePly;
 };
+// make builds the next entry as one 64-bit word, en-passant square in the low byte.
+static_assert(sizeof(PlyState) == 8 && offsetof(PlyState, epSquare) == 0);
 
 constexpr int MaxGamePlies = 512;
 constexpr int MaxPly = 64;

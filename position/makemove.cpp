@@ -4,7 +4,7 @@
 
 #include "position/makemove_inline.h"
 
-SavedPosition positionBeforeMove[MaxPly];
+Position positionBeforeMove[MaxPly];
 
 void makeMove(int side, int ply, Move m) {
     if (side == White) moveupdate::make<White>(ply, m);

@@ -7,17 +7,15 @@
 // saved-key slots are not needed) and reverses the counters outside it from the move word.
 #pragma once
 
+#include <cstddef>
 #include <cstring>
 
 #include "position/board.h"
 #include "position/signatures.h"
 #include "position/tables.h"
 
-// The Position as it stood before the move made at each ply, one cache-line-aligned slot each.
-struct alignas(64) SavedPosition {
-    Position p;
-};
-extern SavedPosition positionBeforeMove[MaxPly];
+// The Position as it stood before the move made at each ply (cache-line aligned, as the type).
+extern Position positionBeforeMove[MaxPly];
 
 namespace moveupdate {
 
@@ -76,37 +74,29 @@ struct Own {
     static int& pawnCount() { return C == White ? whitePawnCount : blackPawnCount; }
     static int& weight() { return C == White ? whitePieceWeight : blackPieceWeight; }
     static int8_t& kingSquare() { return C == White ? pos.whiteKingSquare : pos.blackKingSquare; }
-    static uint8_t& castling(PlyState& state) { return C == White ? state.whiteCastling : state.blackCastling; }
+    // The castling byte's place in a ply state read as one word, and the mask that ANDs it
+    // with keep and leaves the rest of the word alone.
+    static constexpr int CastlingShift =
+        8 * (C == White ? offsetof(PlyState, whiteCastling) : offsetof(PlyState, blackCastling));
+    static uint64_t keepCastling(uint8_t keep) { return ~(uint64_t(uint8_t(~keep)) << CastlingShift); }
     static HashKey key(int type, int s) { return pieceSquareKeys[C][type][s]; }
     static uint32_t pawnKey(int s) { return C == White ? pawnKeysWhite[s] : pawnKeysBlack[s]; }
     static int8_t code(int type) { return int8_t(Sign * type); }
 };
 
-// Whole copies of the Position in 64-byte blocks and single words, never in overlapping
-// pieces: a block read back that overlaps two earlier writes cannot be forwarded from them
-// and waits for the cache, which made the copy the slowest part of make.
+// Whole copies of the Position in 64-byte blocks, never in overlapping pieces: a block read
+// back that overlaps two earlier writes cannot be forwarded from them and waits for the cache,
+// which made the copy the slowest part of make.
 inline void copyPosition(Position& to, const Position& from) {
-    constexpr size_t Blocks = sizeof(Position) / 64 * 64;
-    static_assert(sizeof(Position) % 8 == 0);
+    static_assert(sizeof(Position) % 64 == 0);
     struct Block {
         uint64_t w[8];
     };
-    for (size_t i = 0; i < Blocks; i += 64) {
+    for (size_t i = 0; i < sizeof(Position); i += 64) {
         Block b;
         std::memcpy(&b, reinterpret_cast<const char*>(&from) + i, 64);
         std::memcpy(reinterpret_cast<char*>(&to) + i, &b, 64);
     }
-    for (size_t i = Blocks; i < sizeof(Position); i += 8) {
-        uint64_t w;
-        std::memcpy(&w, reinterpret_cast<const char*>(&from) + i, 8);
-        std::memcpy(reinterpret_cast<char*>(&to) + i, &w, 8);
-    }
-}
-
-inline void toggleRotated(int s) {
-    pos.occupiedRot90 ^= rot90Mask[s];
-    pos.occupiedDiagA8H1 ^= diagA8H1Mask[s];
-    pos.occupiedDiagA1H8 ^= diagA1H8Mask[s];
 }
 
 // Material, pawn count and piece weight of colour C as a piece of the given type (not a
@@ -137,8 +127,6 @@ template <int C>
 inline void moveCastlingRook(int from, int to) {
     using O = Own<C>;
     const Bitboard b = bitOf(from) | bitOf(to);
-    toggleRotated(from);
-    toggleRotated(to);
     O::pieces() ^= b;
     O::byType(Rook) ^= b;
     pos.rooksQueens ^= b;
@@ -150,7 +138,7 @@ inline bool isCastling(int from, int to) { return to - from == 2 || from - to ==
 // Keeps the Position of the node at ply for unmake to put back. Every move of a node starts
 // from the same Position and unmake restores it exactly, so a loop over the node's moves keeps
 // it once and makes each move with makeKept.
-inline void keep(int ply) { copyPosition(positionBeforeMove[ply].p, pos); }
+inline void keep(int ply) { copyPosition(positionBeforeMove[ply], pos); }
 
 // A move from the Position kept for ply, which must still be the current one. Forced inline:
 // the compiler finds it too long to inline by itself, yet the callers that matter run it in
@@ -162,13 +150,11 @@ template <int C>
     const int from = moveFrom(m), to = moveTo(m), piece = movePiece(m);
     const int captured = moveCaptured(m), promotion = movePromotion(m);
 
-    // The next ply's state is built in a register and stored once at the end.
-    PlyState next = plyState[ply];
+    // The next ply's state is built in one word and stored once at the end: the en-passant
+    // square in its low byte, the castling bytes above.
+    uint64_t next;
+    std::memcpy(&next, &plyState[ply], sizeof next);
 
-    // 'to' is set, not toggled: after a capture it is occupied either way.
-    pos.occupiedRot90 = (pos.occupiedRot90 & ~rot90Mask[from]) | rot90Mask[to];
-    pos.occupiedDiagA8H1 = (pos.occupiedDiagA8H1 & ~diagA8H1Mask[from]) | diagA8H1Mask[to];
-    pos.occupiedDiagA1H8 = (pos.occupiedDiagA1H8 & ~diagA1H8Mask[from]) | diagA1H8Mask[to];
     const Bitboard fromTo = bitOf(from) | bitOf(to);
     O::pieces() ^= fromTo;
 
@@ -178,15 +164,14 @@ template <int C>
         if (captured == Pawn && pos.board[to] == 0) {
             at = to - O::PushStep;
             E::pieces() ^= bitOf(at);
-            toggleRotated(at);
             pos.board[at] = 0;
         }
         // A king is never taken in legal play; such a move only follows an illegal one.
         if (captured != King) {
             togglePiece<C ^ 1>(captured, at, -1);
             pos.hashKey ^= E::key(captured, at);
-            pos.pawnKey ^= E::pawnKey(at) & -uint32_t(captured == Pawn);
-            E::castling(next) &= E::Keep.taken[captured][to];
+            pos.pawnKey ^= pawnSquareKeys[C ^ 1][captured][at];
+            next &= E::keepCastling(E::Keep.taken[captured][to]);
         }
     }
 
@@ -194,11 +179,10 @@ template <int C>
     pos.bishopsQueens ^= fromTo & DiagonalSlider[piece];
     pos.rooksQueens ^= fromTo & StraightSlider[piece];
     pos.hashKey ^= O::key(piece, from) ^ O::key(piece, to);
-    pos.pawnKey ^= (O::pawnKey(from) ^ O::pawnKey(to)) & -uint32_t(piece == Pawn);
-    O::castling(next) &= O::Keep.moving[piece][from];
-    // Worked out without a branch: whether a pawn moved two squares is anybody's guess.
-    const int doublePush = (piece == Pawn) & (to - from == 2 * O::PushStep);
-    next.epSquare = uint8_t(NoSquare ^ ((((from + to) >> 1) ^ NoSquare) & -doublePush));
+    pos.pawnKey ^= pawnSquareKeys[C][piece][from] ^ pawnSquareKeys[C][piece][to];
+    next &= O::keepCastling(O::Keep.moving[piece][from]);
+    const bool doublePush = piece == Pawn && to - from == 2 * O::PushStep;
+    next = (next & ~uint64_t(0xFF)) | uint64_t(doublePush ? (from + to) >> 1 : NoSquare);
 
     // Byte stores may alias any field, so the board is written after the sets.
     pos.board[from] = 0;
@@ -220,11 +204,11 @@ template <int C>
             pos.board[rookFrom] = 0;
             pos.board[rookTo] = O::code(Rook);
             pos.hashKey ^= O::key(Rook, rookFrom) ^ O::key(Rook, rookTo);
-            O::castling(next) = Castled;
+            next = (next & O::keepCastling(0)) | uint64_t(Castled) << O::CastlingShift;
         }
     }
 
-    plyState[ply + 1] = next;
+    std::memcpy(&plyState[ply + 1], &next, sizeof next);
     ++historyPly;
     // The key list has MaxGamePlies slots; a search past them keeps its keys to itself.
     if (unsigned(historyPly) < unsigned(MaxGamePlies)) game.keys[historyPly] = pos.hashKey;
@@ -239,7 +223,7 @@ template <int C>
 template <int C>
 [[gnu::always_inline]] inline void unmake(int ply, Move m) {
     const int captured = moveCaptured(m), promotion = movePromotion(m);
-    copyPosition(pos, positionBeforeMove[ply].p);
+    copyPosition(pos, positionBeforeMove[ply]);
     --historyPly;
     if (captured && captured != King) changeCounters<C ^ 1>(captured, 1);
     if (promotion) {

@@ -137,12 +137,14 @@ inline Move* underPromotions(Bitboard targets, int step, Move* out, bool capture
     });
 }
 
+// Captures of the men in victims (enemy men), en passant when asked; promotions, by a push or
+// a capture of any man, whatever the victims.
 template <int C>
-Move* captures(int ply, Move* out) {
+Move* captures(int ply, Move* out, Bitboard victims, bool enPassant) {
     using S = Side<C>;
     const Bitboard enemy = S::enemy();
     const Bitboard empty = ~(pos.whitePieces | pos.blackPieces);
-    out = pieceMovesOnto<C, true>(enemy, out);
+    out = pieceMovesOnto<C, true>(victims, out);
 
     const Bitboard pawns = S::pawns();
     out = pawnPushes<C>(S::forward(pawns) & empty & S::LastRank, S::PushStep, out, Move(Queen) << 18);
@@ -150,8 +152,9 @@ Move* captures(int ply, Move* out) {
     // empty with an enemy pawn just past it, so a stray square from a position line cannot
     // turn into a capture that removes something else.
     const int ep = plyState[ply].epSquare;
-    const Bitboard epTarget = squareMask[ep < 64 ? ep : 64] & empty & S::forward(S::enemyPawns());
-    const Bitboard targets = enemy | epTarget;
+    const Bitboard epTarget =
+        enPassant ? squareMask[ep < 64 ? ep : 64] & empty & S::forward(S::enemyPawns()) : Bitboard(0);
+    const Bitboard targets = victims | (enemy & S::LastRank) | epTarget;
     out = pawnCaptures<C>(S::towardA(pawns) & targets, S::TowardAStep, ep, out);
     out = pawnCaptures<C>(S::towardH(pawns) & targets, S::TowardHStep, ep, out);
     return out;
@@ -192,7 +195,13 @@ Move* quiets(int ply, Move* out) {
 }  // namespace
 
 Move* generateCaptures(int ply, int side, Move* out) {
-    return side == White ? captures<White>(ply, out) : captures<Black>(ply, out);
+    return side == White ? captures<White>(ply, out, pos.blackPieces, true)
+                         : captures<Black>(ply, out, pos.whitePieces, true);
+}
+
+Move* generateCapturesOf(int ply, int side, Move* out, Bitboard victims, bool enPassant) {
+    return side == White ? captures<White>(ply, out, victims, enPassant)
+                         : captures<Black>(ply, out, victims, enPassant);
 }
 
 Move* generateQuiets(int ply, int side, Move* out) {
@@ -202,10 +211,10 @@ Move* generateQuiets(int ply, int side, Move* out) {
 void generateMoves(int side, int ply) {
     Move* out = moveListStart[ply];
     if (side == White) {
-        out = captures<White>(ply, out);
+        out = captures<White>(ply, out, pos.blackPieces, true);
         out = quiets<White>(ply, out);
     } else {
-        out = captures<Black>(ply, out);
+        out = captures<Black>(ply, out, pos.whitePieces, true);
         out = quiets<Black>(ply, out);
     }
     moveListStart[ply + 1] = out;

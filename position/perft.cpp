@@ -24,7 +24,10 @@ inline uint64_t hundredths() { return tickMilliseconds() / 10; }
 // Every move is made, tested and taken back, the leaves' too: the count checks generation and
 // make/unmake together, and its timing measures exactly that work. One instance per colour,
 // so that make, unmake and the attack test come inline without a colour test.
-template <int C>
+// LastPly: the node is one ply above the leaves and not the root, so each legal move only
+// counts (the child would only count itself) and nothing is printed; its loop is kept apart so
+// that it carries nothing else.
+template <int C, bool LastPly>
 void countNode(int depth, int ply) {
     generateMoves(C, ply);
     const int8_t& ownKing = C == White ? pos.whiteKingSquare : pos.blackKingSquare;
@@ -35,16 +38,25 @@ void countNode(int depth, int ply) {
     const Bitboard blockers = lineBlockers<C ^ 1>(ownKing);
     moveupdate::keep(ply);
     for (Move* m = moveListStart[ply]; m < end; ++m) {
-        moveupdate::makeKept<C>(ply, *m);
-        if (inCheck ? !isAttackedBy<C ^ 1>(ownKing) : !kingAttackedAfterMove<C>(*m, blockers)) {
-            if (ply == 0) {
-                moveToText(stdout, *m);
-                fputs("\n", stdout);
+        const Move move = *m;
+        moveupdate::makeKept<C>(ply, move);
+        if (inCheck ? !isAttackedBy<C ^ 1>(ownKing) : !kingAttackedAfterMove<C>(move, blockers)) {
+            if constexpr (LastPly) {
+                ++leaves;
+            } else {
+                if (ply == 0) {
+                    moveToText(stdout, move);
+                    fputs("\n", stdout);
+                }
+                if (depth == 1)
+                    ++leaves;
+                else if (depth == 2)
+                    countNode<C ^ 1, true>(1, ply + 1);
+                else
+                    countNode<C ^ 1, false>(depth - 1, ply + 1);
             }
-            if (depth == 1) ++leaves;  // the child would only count itself
-            else countNode<C ^ 1>(depth - 1, ply + 1);
         }
-        moveupdate::unmake<C>(ply, *m);
+        moveupdate::unmake<C>(ply, move);
     }
     perftLeaves += leaves;
 }
@@ -53,8 +65,10 @@ void countNode(int depth, int ply) {
 
 void perftNode(int side, int depth, int ply) {
     if (depth <= 0) ++perftLeaves;
-    else if (side == White) countNode<White>(depth, ply);
-    else countNode<Black>(depth, ply);
+    else if (side == White)
+        countNode<White, false>(depth, ply);
+    else
+        countNode<Black, false>(depth, ply);
 }
 
 void perft(int depth) {

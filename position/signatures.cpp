@@ -7,6 +7,7 @@ HashKey castlingKeysBlack[2];
 HashKey enPassantKeys[64];
 HashKey sideKeys[2];
 uint32_t pawnKeysWhite[64], pawnKeysBlack[64];
+uint32_t pawnSquareKeys[2][7][64];
 
 namespace {
 
@@ -76,6 +77,8 @@ void initSignatureTables() {
     for (int s = 0; s < 64; s++) {
         pawnKeysWhite[s] = nextRandom32();
         pawnKeysBlack[s] = nextRandom32();
+        pawnSquareKeys[White][Pawn][s] = pawnKeysWhite[s];
+        pawnSquareKeys[Black][Pawn][s] = pawnKeysBlack[s];
     }
 }
 

@@ -11,6 +11,9 @@ extern HashKey castlingKeysBlack[2];
 extern HashKey enPassantKeys[64];
 extern HashKey sideKeys[2];
 extern uint32_t pawnKeysWhite[64], pawnKeysBlack[64];
+// The pawn keys again by [colour][type][square], 0 for every other type: make updates the pawn
+// key of any moving piece by two reads, without asking whether it is a pawn.
+extern uint32_t pawnSquareKeys[2][7][64];
 
 uint32_t nextRandom32();
 HashKey nextRandom64();

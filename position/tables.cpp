@@ -1,82 +1,15 @@
 // The start-up tables: masks, leaper and slider attacks, line tables and pawn-structure masks.
 #include "position/tables.h"
 
-// clang-format off
-// Index of each square in the rotated occupancy sets; the index is stored at bit 63 - index.
-// File-major: 8 * file + (7 - rank), so each file is one byte with rank 1 lowest.
-const uint8_t Rot90Index[64] = {
-     7, 15, 23, 31, 39, 47, 55, 63,  // rank 1
-     6, 14, 22, 30, 38, 46, 54, 62,  // rank 2
-     5, 13, 21, 29, 37, 45, 53, 61,  // rank 3
-     4, 12, 20, 28, 36, 44, 52, 60,  // rank 4
-     3, 11, 19, 27, 35, 43, 51, 59,  // rank 5
-     2, 10, 18, 26, 34, 42, 50, 58,  // rank 6
-     1,  9, 17, 25, 33, 41, 49, 57,  // rank 7
-     0,  8, 16, 24, 32, 40, 48, 56,  // rank 8
-};
-
-// Diagonals of constant rank + file, from a1 up to h8, each in order of increasing file.
-const uint8_t DiagA8H1Index[64] = {
-     0,  2,  5,  9, 14, 20, 27, 35,  // rank 1
-     1,  4,  8, 13, 19, 26, 34, 42,  // rank 2
-     3,  7, 12, 18, 25, 33, 41, 48,  // rank 3
-     6, 11, 17, 24, 32, 40, 47, 53,  // rank 4
-    10, 16, 23, 31, 39, 46, 52, 57,  // rank 5
-    15, 22, 30, 38, 45, 51, 56, 60,  // rank 6
-    21, 29, 37, 44, 50, 55, 59, 62,  // rank 7
-    28, 36, 43, 49, 54, 58, 61, 63,  // rank 8
-};
-
-// Diagonals of constant file - rank, from h1 over a1-h8 to a8, each in order of increasing file.
-const uint8_t DiagA1H8Index[64] = {
-    28, 21, 15, 10,  6,  3,  1,  0,  // rank 1
-    36, 29, 22, 16, 11,  7,  4,  2,  // rank 2
-    43, 37, 30, 23, 17, 12,  8,  5,  // rank 3
-    49, 44, 38, 31, 24, 18, 13,  9,  // rank 4
-    54, 50, 45, 39, 32, 25, 19, 14,  // rank 5
-    58, 55, 51, 46, 40, 33, 26, 20,  // rank 6
-    61, 59, 56, 52, 47, 41, 34, 27,  // rank 7
-    63, 62, 60, 57, 53, 48, 42, 35,  // rank 8
-};
-
-// Shift that brings a square's diagonal down to the low bits: 64 - first index - length.
-// The one-square diagonals (h8 here, a8 below) have no attacks whatever the byte; they
-// take 63 like a1.
-const uint8_t diagA8H1Shift[64] = {
-    63, 61, 58, 54, 49, 43, 36, 28,  // rank 1
-    61, 58, 54, 49, 43, 36, 28, 21,  // rank 2
-    58, 54, 49, 43, 36, 28, 21, 15,  // rank 3
-    54, 49, 43, 36, 28, 21, 15, 10,  // rank 4
-    49, 43, 36, 28, 21, 15, 10,  6,  // rank 5
-    43, 36, 28, 21, 15, 10,  6,  3,  // rank 6
-    36, 28, 21, 15, 10,  6,  3,  1,  // rank 7
-    28, 21, 15, 10,  6,  3,  1, 63,  // rank 8
-};
-
-const uint8_t diagA1H8Shift[64] = {
-    28, 36, 43, 49, 54, 58, 61, 63,  // rank 1
-    21, 28, 36, 43, 49, 54, 58, 61,  // rank 2
-    15, 21, 28, 36, 43, 49, 54, 58,  // rank 3
-    10, 15, 21, 28, 36, 43, 49, 54,  // rank 4
-     6, 10, 15, 21, 28, 36, 43, 49,  // rank 5
-     3,  6, 10, 15, 21, 28, 36, 43,  // rank 6
-     1,  3,  6, 10, 15, 21, 28, 36,  // rank 7
-    63,  1,  3,  6, 10, 15, 21, 28,  // rank 8
-};
-// clang-format on
-
 Bitboard squareMask[65];
 Bitboard clearMask[64];
-Bitboard rot90Mask[64], rot90ClearMask[64];
-Bitboard diagA8H1Mask[64], diagA8H1ClearMask[64];
-Bitboard diagA1H8Mask[64], diagA1H8ClearMask[64];
 
 Bitboard knightAttacks[64], kingAttacks[64];
 Bitboard pawnSourceWhite[64], pawnSourceBlack[64];
 
-Bitboard rankAttacks[64][256], fileAttacks[64][256];
-Bitboard diagA8H1Attacks[64][256], diagA1H8Attacks[64][256];
-int32_t diagA8H1Mobility[64][256], diagA1H8Mobility[64][256];
+Bitboard rankAttacks[64][64], fileAttacks[64][64];
+BishopMagic bishopMagics[64];
+Bitboard bishopTable[BishopTableSize];
 Bitboard bishopRays[64], rookRays[64];
 
 Bitboard rays[8][64];
@@ -201,15 +134,6 @@ void initMasks() {
         pawnSourceBlack[s] = leaperSet(s, AboveSteps, 2);
     }
 
-    for (int s = 0; s < 64; s++) {
-        rot90Mask[s] = bitOf(Rot90Index[s]);
-        rot90ClearMask[s] = ~rot90Mask[s];
-        diagA8H1Mask[s] = bitOf(DiagA8H1Index[s]);
-        diagA8H1ClearMask[s] = ~diagA8H1Mask[s];
-        diagA1H8Mask[s] = bitOf(DiagA1H8Index[s]);
-        diagA1H8ClearMask[s] = ~diagA1H8Mask[s];
-    }
-
     for (int b = 0; b < 256; b++) {
         Bitboard set = 0;
         for (int f = 0; f < 8; f++)
@@ -248,73 +172,89 @@ void initLines() {
         }
 }
 
-// Attacks along one line: squares[i] sits at bit bits[i] of the occupancy byte.
-// Walks outward from the slider at position p, stopping after the first occupied square.
-Bitboard lineAttacks(const int* squares, const int* bits, int length, int p, int occupancy) {
+// Squares a slider on s reaches stepping (df, dr) until the first occupied square.
+Bitboard rayAttacks(int s, int df, int dr, Bitboard occupied) {
     Bitboard set = 0;
-    for (int i = p + 1; i < length; i++) {
-        set |= bitOf(squares[i]);
-        if (occupancy >> bits[i] & 1) break;
-    }
-    for (int i = p - 1; i >= 0; i--) {
-        set |= bitOf(squares[i]);
-        if (occupancy >> bits[i] & 1) break;
+    for (int t = stepFrom(s, df, dr); t >= 0; t = stepFrom(t, df, dr)) {
+        set |= bitOf(t);
+        if (occupied & bitOf(t)) break;
     }
     return set;
 }
 
-// Fills one slider table for every square, given the line through s (in order of the byte
-// layout) by a callback.
-template <typename LineOf>
-void fillSliderTable(Bitboard table[64][256], LineOf lineOf) {
+// Fills the 64 entries of one line of square s: every occupancy of the squares in 'inner' (the
+// bits its index reads) gives the index and the attacks along the line both ways.
+template <typename Index>
+void fillLine(Bitboard (&table)[64], int s, int df, int dr, Bitboard inner, Index index) {
+    Bitboard occupied = 0;
+    do {
+        table[index(occupied)] = rayAttacks(s, df, dr, occupied) | rayAttacks(s, -df, -dr, occupied);
+        occupied = (occupied - inner) & inner;  // next subset of the inner squares
+    } while (occupied);
+}
+
+// The squares of the line through s in direction (df, dr), s excluded.
+Bitboard lineThrough(int s, int df, int dr) { return rayAttacks(s, df, dr, 0) | rayAttacks(s, -df, -dr, 0); }
+
+// The bishops' multipliers, printed by tools/find_magics.cpp.
+// clang-format off
+constexpr Bitboard BishopMagics[64] = {
+    0x0020428400408200ull,    0x1000101042208404ull,    0x0000344210421080ull,    0x8010A00811020222ull,
+    0x0040602801040900ull,    0x20182C2500411000ull,    0x2810802111101080ull,    0x0800420084014008ull,
+    0xD044480821003004ull,    0x0010101050808801ull,    0x00A0882810042211ull,    0x2000004008220800ull,
+    0x048E800820882000ull,    0xA000002201100408ull,    0x1440240424048004ull,    0x0001111082200000ull,
+    0x0024080204500025ull,    0x0202049404022088ull,    0x0004010041000200ull,    0x2800106012002040ull,
+    0x1021482011100800ull,    0x0002208020825010ull,    0x12060202210A0200ull,    0x0404022004105200ull,
+    0x40421A8210310240ull,    0x4421240120040110ull,    0x2120010700121048ull,    0x0001100400408020ull,
+    0x8401010800910040ull,    0x2402405010880020ull,    0x4210822020080808ull,    0x0524104418400480ull,
+    0x2000809001040081ull,    0x00040C0008822108ull,    0x8210860004090411ull,    0xC010040008802100ull,
+    0xC00108001C004010ull,    0x0004AA0010018206ull,    0x0030042022084A00ull,    0x0202080A20204400ull,
+    0x123100028680D020ull,    0x1007020404024A05ull,    0xC090203610042000ull,    0x00020104060A1200ull,
+    0x1002002020801010ull,    0x0028040110410200ull,    0x0020814404008204ull,    0x0088000448880800ull,
+    0x0000408A01300200ull,    0x6000404844242002ull,    0x4020212820500012ull,    0x0000040421140004ull,
+    0x0021024081040080ull,    0x18601004408022A0ull,    0x08040404008A1200ull,    0x0000080850208200ull,
+    0x000A009208052C20ull,    0x02828C0C02410000ull,    0x0206121220028004ull,    0x008C102880808900ull,
+    0x8824050200040800ull,    0x028800A102010800ull,    0x04600808808A8104ull,    0x0030100A00441020ull,
+};
+// clang-format on
+
+// Each square's stretch of the bishop table: every occupancy of its diagonals' inner squares
+// (carry-rippler enumeration) at the index its number gives. The numbers never send two
+// occupancies with different attacks to one index; the tests compare every entry a lookup
+// can reach with a walk on the board.
+void initBishops() {
+    const Bitboard edges = rankMask[0] | rankMask[7] | fileMask[0] | fileMask[7];
+    uint32_t offset = 0;
     for (int s = 0; s < 64; s++) {
-        int squares[8], bits[8], length = 0, p = 0;
-        lineOf(s, squares, bits, length, p);
-        for (int b = 0; b < 256; b++) table[s][b] = lineAttacks(squares, bits, length, p, b);
+        BishopMagic& m = bishopMagics[s];
+        m.mask = (lineThrough(s, 1, -1) | lineThrough(s, 1, 1)) & ~edges;
+        // The stretches add up to the table exactly (5248 = the sum of 2^bits); never past it.
+        if (offset + (uint32_t(1) << popCount(m.mask)) > uint32_t(BishopTableSize)) break;
+        m.magic = BishopMagics[s];
+        m.shift = uint32_t(64 - popCount(m.mask));
+        m.offset = offset;
+        Bitboard occupied = 0;
+        do {
+            bishopTable[m.offset + ((occupied * m.magic) >> m.shift)] =
+                rayAttacks(s, 1, -1, occupied) | rayAttacks(s, -1, 1, occupied) |
+                rayAttacks(s, 1, 1, occupied) | rayAttacks(s, -1, -1, occupied);
+            occupied = (occupied - m.mask) & m.mask;
+        } while (occupied);
+        offset += uint32_t(1) << popCount(m.mask);
     }
 }
 
 void initSliders() {
-    // Rank byte: file a at bit 7.
-    fillSliderTable(rankAttacks, [](int s, int* squares, int* bits, int& length, int& p) {
-        for (int f = 0; f < 8; f++) {
-            squares[f] = makeSquare(f, rankOf(s));
-            bits[f] = 7 - f;
-        }
-        length = 8;
-        p = fileOf(s);
-    });
-    // File byte: rank 1 at bit 0.
-    fillSliderTable(fileAttacks, [](int s, int* squares, int* bits, int& length, int& p) {
-        for (int r = 0; r < 8; r++) {
-            squares[r] = makeSquare(fileOf(s), r);
-            bits[r] = r;
-        }
-        length = 8;
-        p = rankOf(s);
-    });
-    // Diagonal bytes: lowest-file square at bit length - 1, highest-file square at bit 0.
-    auto diagonal = [](int s, int df, int dr, int* squares, int* bits, int& length, int& p) {
-        int start = s;
-        for (int t = stepFrom(s, -df, -dr); t >= 0; t = stepFrom(t, -df, -dr)) start = t;
-        length = 0;
-        for (int t = start; t >= 0; t = stepFrom(t, df, dr)) {
-            if (t == s) p = length;
-            squares[length++] = t;
-        }
-        for (int i = 0; i < length; i++) bits[i] = length - 1 - i;
-    };
-    fillSliderTable(diagA8H1Attacks, [&](int s, int* squares, int* bits, int& length, int& p) {
-        diagonal(s, 1, -1, squares, bits, length, p);
-    });
-    fillSliderTable(diagA1H8Attacks, [&](int s, int* squares, int* bits, int& length, int& p) {
-        diagonal(s, 1, 1, squares, bits, length, p);
-    });
-    for (int s = 0; s < 64; s++)
-        for (int b = 0; b < 256; b++) {
-            diagA8H1Mobility[s][b] = popCount(diagA8H1Attacks[s][b]);
-            diagA1H8Mobility[s][b] = popCount(diagA1H8Attacks[s][b]);
-        }
+    const Bitboard innerRanks = ~(rankMask[0] | rankMask[7]);
+    const Bitboard innerFiles = ~(fileMask[0] | fileMask[7]);
+    for (int s = 0; s < 64; s++) {
+        const int r = rankOf(s), f = fileOf(s);
+        fillLine(rankAttacks[s], s, 1, 0, rankMask[r] & innerFiles,
+                 [s](Bitboard o) { return rankIndex(s, o); });
+        fillLine(fileAttacks[s], s, 0, 1, fileMask[f] & innerRanks,
+                 [s](Bitboard o) { return fileIndex(s, o); });
+    }
+    initBishops();
 }
 
 }  // namespace
@@ -325,7 +265,7 @@ void initAttackTables() {
     initLines();
     initSliders();
     for (int s = 0; s < 64; s++) {
-        bishopRays[s] = diagA8H1Attacks[s][0] | diagA1H8Attacks[s][0];
+        bishopRays[s] = bishopAttacks(s, 0);
         rookRays[s] = rankAttacks[s][0] | fileAttacks[s][0];
     }
 }

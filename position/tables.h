@@ -3,25 +3,31 @@
 
 #include "position/board.h"
 
-// Rotated-occupancy permutations (square -> index) and the diagonal shift tables.
-extern const uint8_t Rot90Index[64];
-extern const uint8_t DiagA8H1Index[64];
-extern const uint8_t DiagA1H8Index[64];
-extern const uint8_t diagA8H1Shift[64];
-extern const uint8_t diagA1H8Shift[64];
-
 extern Bitboard squareMask[65];  // entry 64 is empty
 extern Bitboard clearMask[64];
-extern Bitboard rot90Mask[64], rot90ClearMask[64];
-extern Bitboard diagA8H1Mask[64], diagA8H1ClearMask[64];
-extern Bitboard diagA1H8Mask[64], diagA1H8ClearMask[64];
 
 extern Bitboard knightAttacks[64], kingAttacks[64];
 extern Bitboard pawnSourceWhite[64], pawnSourceBlack[64];
 
-extern Bitboard rankAttacks[64][256], fileAttacks[64][256];
-extern Bitboard diagA8H1Attacks[64][256], diagA1H8Attacks[64][256];
-extern int32_t diagA8H1Mobility[64][256], diagA1H8Mobility[64][256];
+// Rook attacks by line. A line's two end squares never stop a slider before it reaches them,
+// so only the occupancy of its six inner squares counts: gathered into a 6-bit index, it picks
+// one of 64 attack sets per square (32 KiB a table). A rank's inner squares are six
+// consecutive bits; a file's are gathered by one multiplication, their bits landing in
+// distinct places so that no carry mixes them.
+extern Bitboard rankAttacks[64][64], fileAttacks[64][64];
+// Bishop attacks by square in one lookup: the occupancy of the square's diagonals (without the
+// board's edge squares), multiplied by the square's number and shifted right, indexes its own
+// stretch of one shared table (41 KiB); the numbers (tools/find_magics.cpp) send occupancies
+// with different attacks to different places.
+struct BishopMagic {
+    Bitboard mask;
+    Bitboard magic;
+    uint32_t offset;
+    uint32_t shift;
+};
+extern BishopMagic bishopMagics[64];
+constexpr int BishopTableSize = 5248;
+extern Bitboard bishopTable[BishopTableSize];
 extern Bitboard bishopRays[64], rookRays[64];
 
 enum RayDirection { RayN, RayS, RayE, RayW, RayNE, RayNW, RaySE, RaySW };
@@ -56,14 +62,29 @@ inline int firstSquare(Bitboard bb) { return bb ? __builtin_clzll(bb) : 64; }
 // Highest square of the set, 64 when empty.
 inline int lastSquare(Bitboard bb) { return bb ? 63 - __builtin_ctzll(bb) : 64; }
 
-// Occupancy bytes of the lines through s in the current Position.
-inline int rankByte(int s) { return int(((pos.whitePieces | pos.blackPieces) >> (56 - 8 * rankOf(s))) & 255); }
-inline int fileByte(int s) { return int((pos.occupiedRot90 >> (56 - 8 * fileOf(s))) & 255); }
-inline int diagA8H1Byte(int s) { return int((pos.occupiedDiagA8H1 >> diagA8H1Shift[s]) & 255); }
-inline int diagA1H8Byte(int s) { return int((pos.occupiedDiagA1H8 >> diagA1H8Shift[s]) & 255); }
-
-inline Bitboard bishopAttacksFrom(int s) {
-    return diagA8H1Attacks[s][diagA8H1Byte(s)] | diagA1H8Attacks[s][diagA1H8Byte(s)];
+// 6-bit occupancy indices of the lines through s for the occupancy occ.
+inline int rankIndex(int s, Bitboard occ) { return int((occ >> (57 - 8 * rankOf(s))) & 63); }
+inline int fileIndex(int s, Bitboard occ) {
+    // The file moved onto the bits of h-file squares (one per byte), its inner six bytes kept,
+    // then bit 8k sent to bit 57 + k by the factor's term 2^(57 - 7k).
+    constexpr Bitboard InnerRanks = 0x0001010101010100ull;
+    constexpr Bitboard Gather =
+        (1ull << 50) | (1ull << 43) | (1ull << 36) | (1ull << 29) | (1ull << 22) | (1ull << 15);
+    return int((((occ >> (7 - fileOf(s))) & InnerRanks) * Gather) >> 58);
 }
-inline Bitboard rookAttacksFrom(int s) { return rankAttacks[s][rankByte(s)] | fileAttacks[s][fileByte(s)]; }
-inline Bitboard queenAttacksFrom(int s) { return bishopAttacksFrom(s) | rookAttacksFrom(s); }
+inline Bitboard occupancy() { return pos.whitePieces | pos.blackPieces; }
+
+inline Bitboard bishopAttacks(int s, Bitboard occ) {
+    const BishopMagic& m = bishopMagics[s];
+    return bishopTable[m.offset + (((occ & m.mask) * m.magic) >> m.shift)];
+}
+inline Bitboard rookAttacks(int s, Bitboard occ) {
+    return rankAttacks[s][rankIndex(s, occ)] | fileAttacks[s][fileIndex(s, occ)];
+}
+
+inline Bitboard bishopAttacksFrom(int s) { return bishopAttacks(s, occupancy()); }
+inline Bitboard rookAttacksFrom(int s) { return rookAttacks(s, occupancy()); }
+inline Bitboard queenAttacksFrom(int s) {
+    const Bitboard occ = occupancy();
+    return bishopAttacks(s, occ) | rookAttacks(s, occ);
+}

@@ -5,7 +5,7 @@
 #include "egtb/probe.h"
 #include "platform/input.h"
 #include "position/attacks.h"
-#include "position/makemove.h"
+#include "position/makemove_inline.h"
 #include "position/movegen.h"
 #include "position/scores.h"
 #include "search/margins.h"
@@ -31,6 +31,11 @@ inline void setLineEnd(SearchPly& node, int ply, Move marker, int reason) {
     node.exitReason = reason;
 }
 
+// The search for one side to move, so that make, unmake and the attack tests of its move loop
+// come inline for that colour.
+template <int C>
+int searchAs(int depth, int ply, int alpha, int beta, int inCheck);
+
 }  // namespace
 
 int isRepetition() {
@@ -39,6 +44,15 @@ int isRepetition() {
 }
 
 int alphaBeta(int side, int depth, int ply, int alpha, int beta, int inCheck) {
+    return side == White ? searchAs<White>(depth, ply, alpha, beta, inCheck)
+                         : searchAs<Black>(depth, ply, alpha, beta, inCheck);
+}
+
+namespace {
+
+template <int C>
+int searchAs(int depth, int ply, int alpha, int beta, int inCheck) {
+    constexpr int side = C;
     ++searchState.nodeCount;
     SearchPly& node = searchStack[ply];
     if (ply + 1 >= MaxPly) {
@@ -104,6 +118,8 @@ int alphaBeta(int side, int depth, int ply, int alpha, int beta, int inCheck) {
         const int reduction = nullMoveReduction(searchLimits.nullMoveR) +
                               (depth > NullMoveDeepDepth && nonPawn > NullMoveDeepMaterial ? OnePly : 0);
         const int nullDepth = depth - reduction;
+        // The other side's slots of this placement, wanted by the null move's child.
+        if (nullDepth >= 0) prefetchTable(side ^ 1);
         const HashKey savedKey = pos.hashKey;
         const uint32_t savedPawns = pos.pawnKey;
         const int savedFollowPv = searchState.followPv;
@@ -119,8 +135,8 @@ int alphaBeta(int side, int depth, int ply, int alpha, int beta, int inCheck) {
         // read a key left over from another line.
         if (historyPly < MaxGamePlies) game.keys[historyPly] = pos.hashKey;
 
-        const int nullScore = nullDepth < 0 ? -quiescence(side ^ 1, ply + 1, -beta, 1 - beta, 0)
-                                            : -alphaBeta(side ^ 1, nullDepth, ply + 1, -beta, 1 - beta, 0);
+        const int nullScore = nullDepth < 0 ? -quiescenceAs<C ^ 1>(ply + 1, -beta, 1 - beta, 0)
+                                            : -searchAs<C ^ 1>(nullDepth, ply + 1, -beta, 1 - beta, 0);
 
         pos.hashKey = savedKey;
         pos.pawnKey = savedPawns;
@@ -138,7 +154,7 @@ int alphaBeta(int side, int depth, int ply, int alpha, int beta, int inCheck) {
 
     if (ply > 0 && !inCheck && !mateThreat && depth > IidMinDepth && alpha + 1 != beta && node.hashMove == 0) {
         const int savedFollowPv = searchState.followPv;
-        alphaBeta(side, depth - IidReduction, ply, alpha, beta, 0);
+        searchAs<C>(depth - IidReduction, ply, alpha, beta, 0);
         searchState.followPv = savedFollowPv;
         if (searchState.stopSearch) return 0;
         node.hashMove = node.pv[ply];
@@ -150,8 +166,10 @@ int alphaBeta(int side, int depth, int ply, int alpha, int beta, int inCheck) {
     int index = 0;
     Move bestMove = 0;
     int cutOff = 0;
-    const int kingOfMover = side;  // colour whose king must not stand attacked after the move
-    keepPositionForMoves(ply);
+    // The kings: the mover's must not stand attacked after the move, the other's gives the check.
+    const int8_t& ownKing = C == White ? pos.whiteKingSquare : pos.blackKingSquare;
+    const int8_t& enemyKing = C == White ? pos.blackKingSquare : pos.whiteKingSquare;
+    moveupdate::keep(ply);
 
     for (;;) {
         Move move = inCheck ? selectEvasion(side, ply, index) : selectMove(side, ply, index);
@@ -180,12 +198,12 @@ int alphaBeta(int side, int depth, int ply, int alpha, int beta, int inCheck) {
         const int victim = pos.board[target];
         node.captureWeight = CaptureWeight[victim < 0 ? -victim : victim];
         node.promotion = movePromotion(move);
-        makeMoveFromKept(side, ply, move);
+        moveupdate::makeKept<C>(ply, move);
         // Only a child that may be a full node probes the table.
         if (depth + MaxExtension >= OnePly) prefetchTable(side ^ 1);
 
-        if (!inCheck && isAttacked(kingSquareOf(kingOfMover), side ^ 1)) {
-            unmakeMove(side, ply, move);
+        if (!inCheck && isAttackedBy<C ^ 1>(ownKing)) {
+            moveupdate::unmake<C>(ply, move);
             continue;
         }
 
@@ -196,7 +214,7 @@ int alphaBeta(int side, int depth, int ply, int alpha, int beta, int inCheck) {
             if (ply == 0) searchState.firstMoveAlone = 0;
         }
 
-        const int givesCheck = isAttacked(kingSquareOf(side ^ 1), side);
+        const int givesCheck = isAttackedBy<C>(enemyKing);
         if (givesCheck) move |= MoveGivesCheck;
         node.move = int32_t(move);
 
@@ -230,23 +248,23 @@ int alphaBeta(int side, int depth, int ply, int alpha, int beta, int inCheck) {
 
         int score;
         if (legal == 1) {
-            score = newDepth < 0 ? -quiescence(side ^ 1, ply + 1, -beta, -alpha, givesCheck)
-                                 : -alphaBeta(side ^ 1, newDepth, ply + 1, -beta, -alpha, givesCheck);
+            score = newDepth < 0 ? -quiescenceAs<C ^ 1>(ply + 1, -beta, -alpha, givesCheck)
+                                 : -searchAs<C ^ 1>(newDepth, ply + 1, -beta, -alpha, givesCheck);
         } else {
-            score = newDepth < 0 ? -quiescence(side ^ 1, ply + 1, -alpha - 1, -alpha, givesCheck)
-                                 : -alphaBeta(side ^ 1, newDepth, ply + 1, -alpha - 1, -alpha, givesCheck);
+            score = newDepth < 0 ? -quiescenceAs<C ^ 1>(ply + 1, -alpha - 1, -alpha, givesCheck)
+                                 : -searchAs<C ^ 1>(newDepth, ply + 1, -alpha - 1, -alpha, givesCheck);
             if (score > alpha && score < beta) {
                 if (ply == 0 && timeUp(1)) {
                     searchState.stopSearch = 1;
-                    unmakeMove(side, ply, move);
+                    moveupdate::unmake<C>(ply, move);
                     return 0;
                 }
-                score = newDepth < 0 ? -quiescence(side ^ 1, ply + 1, -beta, -alpha, givesCheck)
-                                     : -alphaBeta(side ^ 1, newDepth, ply + 1, -beta, -alpha, givesCheck);
+                score = newDepth < 0 ? -quiescenceAs<C ^ 1>(ply + 1, -beta, -alpha, givesCheck)
+                                     : -searchAs<C ^ 1>(newDepth, ply + 1, -beta, -alpha, givesCheck);
             }
         }
 
-        unmakeMove(side, ply, move);
+        moveupdate::unmake<C>(ply, move);
         if (record) record->nodes = uint32_t(searchState.nodeCount - nodesBefore);
         if (searchState.stopSearch) return 0;
 
@@ -292,3 +310,5 @@ int alphaBeta(int side, int depth, int ply, int alpha, int beta, int inCheck) {
     }
     return best;
 }
+
+}  // namespace

@@ -28,34 +28,40 @@ Bitboard sliderBehind(int target, int square) {
 }  // namespace
 
 int staticExchange(int from, int to, int side) {
-    Bitboard attackers = (attackersOf(to) & clearMask[from]) | sliderBehind(to, from);
+    const Position& p = pos;
+    // The first capturer leaves its square: the sliders look through it (the first man behind
+    // it on its line is the one the first x-ray would add).
+    Bitboard attackers = attackersOf(to, occupancy() & clearMask[from]) & clearMask[from];
     int gain[40];
-    gain[0] = exchangeValueOf(pos.board[to]);
-    int onTarget = exchangeValueOf(pos.board[from]);
+    gain[0] = exchangeValueOf(p.board[to]);
+    // Nobody to take back: the victim is won whole.
+    if (!(attackers & (side == White ? p.blackPieces : p.whitePieces))) return gain[0];
+    int onTarget = exchangeValueOf(p.board[from]);
     int n = 0;
     int mover = side ^ 1;
+    // The recapturing side's men by kind, least valuable first; only the king needs its colour,
+    // the other kinds being cut to the side's men by its colour set.
+    const Bitboard kinds[5] = {p.whitePawns | p.blackPawns, p.whiteKnights | p.blackKnights,
+                               p.whiteBishops | p.blackBishops, p.whiteRooks | p.blackRooks,
+                               p.whiteQueens | p.blackQueens};
+    const Bitboard kings[2] = {unsigned(p.whiteKingSquare) < 64 ? squareMask[p.whiteKingSquare] : 0,
+                               unsigned(p.blackKingSquare) < 64 ? squareMask[p.blackKingSquare] : 0};
+    const Bitboard colours[2] = {p.whitePieces, p.blackPieces};
     while (attackers) {
-        Bitboard own = mover == White ? pos.whitePieces : pos.blackPieces;
-        Bitboard mine = attackers & own;
+        const Bitboard mine = attackers & colours[mover];
         if (!mine) break;
-        Bitboard byType[6];
-        if (mover == White) {
-            byType[0] = pos.whitePawns, byType[1] = pos.whiteKnights, byType[2] = pos.whiteBishops;
-            byType[3] = pos.whiteRooks, byType[4] = pos.whiteQueens;
-            byType[5] = unsigned(pos.whiteKingSquare) < 64 ? squareMask[pos.whiteKingSquare] : 0;
-        } else {
-            byType[0] = pos.blackPawns, byType[1] = pos.blackKnights, byType[2] = pos.blackBishops;
-            byType[3] = pos.blackRooks, byType[4] = pos.blackQueens;
-            byType[5] = unsigned(pos.blackKingSquare) < 64 ? squareMask[pos.blackKingSquare] : 0;
-        }
         int capturer = 64, type = 0;
-        for (int t = 0; t < 6; ++t) {
-            Bitboard set = mine & byType[t];
+        for (int t = 0; t < 5; ++t) {
+            const Bitboard set = mine & kinds[t];
             if (set) {
                 capturer = firstSquare(set);
                 type = t + 1;
                 break;
             }
+        }
+        if (type == 0 && (mine & kings[mover])) {
+            capturer = firstSquare(mine & kings[mover]);
+            type = King;
         }
         if (capturer == 64) break;  // attackers of a colour set but no known type: stale king square
         ++n;

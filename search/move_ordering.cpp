@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "position/attacks.h"
-#include "position/makemove.h"
+#include "position/makemove_inline.h"
 #include "position/scores.h"
 #include "position/tables.h"
 #include "search/exchange.h"
@@ -167,6 +167,45 @@ Move selectMove(int side, int ply, int index) {
     return 0;
 }
 
+namespace {
+
+// Moves of the list at start that leave C's king safe, kept in place in generation order;
+// returns how many. Every move starts from this Position, so it is kept once for all of them.
+// Against a single check, a move of another man that neither takes the checker nor lands
+// between it and the king leaves the check standing; against two, every such move does (one
+// move can answer only one): those are dropped without being made. King moves and captures en
+// passant (which empty a second square) are always made and tested.
+template <int C>
+int keepLegalMoves(int ply, Move* start, int n) {
+    const int8_t& ownKing = C == White ? pos.whiteKingSquare : pos.blackKingSquare;
+    const int king = ownKing;
+    Bitboard answers = ~Bitboard(0);
+    if (unsigned(king) < 64) {
+        const Bitboard checkers = attackersOf(king) & (C == White ? pos.blackPieces : pos.whitePieces);
+        if (checkers && !(checkers & (checkers - 1))) {
+            const int checker = firstSquare(checkers);
+            answers = checkers | (direction[king][checker] != 0 ? between[king][checker] : 0);
+        } else if (checkers) {
+            answers = 0;
+        }
+    }
+    moveupdate::keep(ply);
+    int legal = 0;
+    for (int i = 0; i < n; ++i) {
+        const Move m = start[i];
+        const int piece = movePiece(m), to = moveTo(m);
+        const bool enPassant = piece == Pawn && moveCaptured(m) == Pawn && pos.board[to] == 0;
+        if (piece != King && !enPassant && !(answers & bitOf(to))) continue;
+        moveupdate::makeKept<C>(ply, m);
+        const int illegal = isAttackedBy<C ^ 1>(ownKing);
+        moveupdate::unmake<C>(ply, m);
+        if (!illegal) start[legal++] = m;
+    }
+    return legal;
+}
+
+}  // namespace
+
 Move selectEvasion(int side, int ply, int index) {
     SearchPly& sp = searchStack[ply];
     Move* start = moveListStart[ply];
@@ -174,16 +213,13 @@ Move selectEvasion(int side, int ply, int index) {
         sp.phase = 9;
         Move* end = generateQuiets(ply, side, generateCaptures(ply, side, start));
         int32_t* values = valuesOf(start);
-        int n = int(end - start);
-        // Illegal moves are dropped as they are found, the legal ones keeping generation order,
-        // so that the sort below sees only the legal moves.
-        int legal = 0;
-        for (int i = 0; i < n; ++i) {
+        // Illegal moves are dropped first, the legal ones keeping generation order, so that the
+        // sort below sees only the legal moves.
+        const int n = int(end - start);
+        const int legal =
+            side == White ? keepLegalMoves<White>(ply, start, n) : keepLegalMoves<Black>(ply, start, n);
+        for (int i = 0; i < legal; ++i) {
             Move m = start[i];
-            makeMove(side, ply, m);
-            int illegal = isAttacked(kingSquareOf(side), side ^ 1);
-            unmakeMove(side, ply, m);
-            if (illegal) continue;
             int to = moveTo(m);
             int32_t v = 0;
             if (movePromotion(m))
@@ -191,9 +227,7 @@ Move selectEvasion(int side, int ply, int index) {
             else if (pos.board[to] != 0)
                 v = moveCaptured(m) < movePiece(m) ? staticExchange(moveFrom(m), to, side)
                                                    : ExchangeValue[moveCaptured(m)] - movePiece(m);
-            start[legal] = m;
-            values[legal] = v;
-            ++legal;
+            values[i] = v;
         }
         sortByValue(start, values, legal);
         moveListStart[ply + 1] = start + legal;

@@ -4,13 +4,20 @@
 
 #include "eval/evaluate.h"
 #include "position/attacks.h"
-#include "position/makemove.h"
+#include "position/makemove_inline.h"
 #include "position/movegen.h"
 #include "search/exchange.h"
 #include "search/move_ordering.h"
 #include "search/search_state.h"
 
 int quiescence(int side, int ply, int alpha, int beta, int inCheck) {
+    return side == White ? quiescenceAs<White>(ply, alpha, beta, inCheck)
+                         : quiescenceAs<Black>(ply, alpha, beta, inCheck);
+}
+
+template <int C>
+int quiescenceAs(int ply, int alpha, int beta, int inCheck) {
+    constexpr int side = C;
     (void)inCheck;  // a side in check still stands pat and looks only at captures
     // 1. Bookkeeping and the ply limit.
     ++searchState.nodeCount;
@@ -33,20 +40,20 @@ int quiescence(int side, int ply, int alpha, int beta, int inCheck) {
 
     // 4. Captures and promotions, best first.
     sp.phase = PickCaptures;
-    const int enemy = side ^ 1;
+    const int8_t& ownKing = C == White ? pos.whiteKingSquare : pos.blackKingSquare;
     for (int index = 0;;) {
         Move move = selection_coup_quiescence(side, ply, threshold, index);
         if (move == 0) return best;
         // Many nodes here try no capture at all: the Position is kept at the first.
-        if (index++ == 0) keepPositionForMoves(ply);
-        makeMoveFromKept(side, ply, move);
-        if (isAttacked(kingSquareOf(side), enemy)) {
-            unmakeMove(side, ply, move);
+        if (index++ == 0) moveupdate::keep(ply);
+        moveupdate::makeKept<C>(ply, move);
+        if (isAttackedBy<C ^ 1>(ownKing)) {
+            moveupdate::unmake<C>(ply, move);
             continue;
         }
         sp.move = int32_t(move);
-        int score = -quiescence(enemy, ply + 1, -beta, -alpha, 0);
-        unmakeMove(side, ply, move);
+        int score = -quiescenceAs<C ^ 1>(ply + 1, -beta, -alpha, 0);
+        moveupdate::unmake<C>(ply, move);
         if (searchState.stopSearch) return 0;
         if (score > best) {
             best = score;
@@ -56,12 +63,25 @@ int quiescence(int side, int ply, int alpha, int beta, int inCheck) {
     }
 }
 
+template int quiescenceAs<White>(int, int, int, int);
+template int quiescenceAs<Black>(int, int, int, int);
+
 Move selection_coup_quiescence(int side, int ply, int threshold, int index) {
     SearchPly& sp = searchStack[ply];
     Move* start = moveListStart[ply];
     if (sp.phase == PickCaptures) {
         sp.phase = 3;
-        Move* end = generateCaptures(ply, side, start);
+        // Victims worth less than the threshold would be dropped below: they are not even
+        // generated (promotions come all the same).
+        Bitboard victims = side == White ? pos.blackPieces : pos.whitePieces;
+        const Position& p = pos;
+        if (ExchangeValue[Pawn] < threshold) victims &= ~(p.whitePawns | p.blackPawns);
+        if (ExchangeValue[Knight] < threshold) victims &= ~(p.whiteKnights | p.blackKnights);
+        if (ExchangeValue[Bishop] < threshold) victims &= ~(p.whiteBishops | p.blackBishops);
+        if (ExchangeValue[Rook] < threshold) victims &= ~(p.whiteRooks | p.blackRooks);
+        if (ExchangeValue[Queen] < threshold) victims &= ~(p.whiteQueens | p.blackQueens);
+        if (ExchangeValue[King] < threshold) victims = 0;
+        Move* end = generateCapturesOf(ply, side, start, victims, ExchangeValue[Pawn] >= threshold);
         int32_t* values = sortValue + (start - moveStack);
         const int n = int(end - start);
         for (int i = 0; i < n; ++i) {

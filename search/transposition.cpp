@@ -1,6 +1,6 @@
 #include "search/transposition.h"
 
-#include <initializer_list>
+#include <cstddef>
 #include <new>
 
 #include "eval/pawn_hash.h"
@@ -13,13 +13,16 @@
 namespace {
 
 // The two tables interleaved: slot i of the depth-preferred table and slot i of the second
-// table side by side, so that a probe that misses the first finds the second in the same or
-// the next cache line instead of waiting for a line of its own.
-struct SlotPair {
+// table side by side in one aligned 32 bytes, so that a probe that misses the first finds the
+// second in the same cache line.
+struct alignas(32) SlotPair {
     TranspositionEntry depth;
     TranspositionEntry second;
 };
-static_assert(sizeof(SlotPair) == 48, "the pair takes what the two tables took");
+static_assert(sizeof(SlotPair) == 32, "two entries, half a cache line");
+// The clearing below sees an entry as two words: the key, then move (bits 0-20), depth, score
+// (bits 32-47) and flags.
+static_assert(offsetof(TranspositionEntry, score) == 12 && offsetof(TranspositionEntry, flags) == 14);
 
 SlotPair* slots = nullptr;
 size_t slotBytes = 0;
@@ -34,13 +37,13 @@ inline bool holds(const TranspositionEntry& e, uint32_t keyLow, uint32_t keyHigh
 }
 
 inline void writeEntry(TranspositionEntry& e, uint32_t keyLow, uint32_t keyHigh, uint32_t move, int score,
-                       uint16_t flags, uint16_t depth) {
+                       uint16_t flags, int depth) {
     e.keyLow = keyLow;
     e.keyHigh = keyHigh;
     e.move = move;
-    e.score = score;
+    e.depth = uint32_t(depth);
+    e.score = int16_t(score);
     e.flags = flags;
-    e.depth = depth;
 }
 
 }  // namespace
@@ -71,11 +74,15 @@ void releaseTranspositionTable() {
 
 void clearTranspositionTable() {
     if (!slots) return;
-    for (uint64_t i = 0; i <= indexMask; ++i) {
-        for (TranspositionEntry* t : {&slots[i].depth, &slots[i].second}) {
-            t->keyLow = t->keyHigh = 0;
-            t->flags = t->depth = 0;
-        }
+    // Keys, flags and depth go, move and score stay: each entry's first word is cleared and
+    // its second keeps only those two fields, a mask the compiler applies many entries at a time.
+    constexpr uint64_t Keep = 0x001FFFFFull | 0xFFFFull << 32;
+    using Word [[gnu::may_alias]] = uint64_t;
+    Word* words = reinterpret_cast<Word*>(slots);
+    const uint64_t count = (uint64_t(indexMask) + 1) * (sizeof(SlotPair) / sizeof(uint64_t));
+    for (uint64_t i = 0; i < count; i += 2) {
+        words[i] = 0;
+        words[i + 1] &= Keep;
     }
 }
 
@@ -92,13 +99,14 @@ int probeTable(int side, int& score, int beta, Move& move, int depth, int ply, i
     move = e->move;
     mateThreat = e->flags & TableMateThreat;
     const int raw = e->score;
+    const int entryDepth = int(e->depth);
     score = raw;
 
     int result = ProbeMiss;
     // An upper bound below beta from a search as deep as the null move's says it cannot cut.
-    if ((e->flags & TableUpperBound) && depth - nullMoveReduction(searchLimits.nullMoveR) <= e->depth && raw < beta)
+    if ((e->flags & TableUpperBound) && depth - nullMoveReduction(searchLimits.nullMoveR) <= entryDepth && raw < beta)
         result = ProbeNullUseless;
-    if (e->depth < depth) return result;
+    if (entryDepth < depth) return result;
 
     if (raw > MateBound)
         score = raw - ply;
@@ -112,10 +120,7 @@ int probeTable(int side, int& score, int beta, Move& move, int depth, int ply, i
 
 void prefetchTable(int side) {
     if (!slots) return;
-    const SlotPair* pair = &slots[slotIndex(side, uint32_t(pos.hashKey))];
-    // A pair may straddle two lines; both are wanted.
-    __builtin_prefetch(pair);
-    __builtin_prefetch(reinterpret_cast<const char*>(pair) + sizeof(SlotPair) - 1);
+    __builtin_prefetch(&slots[slotIndex(side, uint32_t(pos.hashKey))]);
 }
 
 void storeTable(int side, int alpha, int beta, int score, Move move, int depth, int ply, int mateThreat) {
@@ -135,7 +140,7 @@ void storeTable(int side, int alpha, int beta, int score, Move move, int depth, 
     else if (score < -MateBound)
         score -= ply;
     move &= 0x1FFFFF;
-    const uint16_t storedDepth = uint16_t(depth < 0 ? 0 : depth > 0xFFFF ? 0xFFFF : depth);
+    const int storedDepth = depth < 0 ? 0 : depth > TableMaxDepth ? TableMaxDepth : depth;
 
     const uint32_t keyLow = uint32_t(pos.hashKey);
     const uint32_t keyHigh = uint32_t(pos.hashKey >> 32);
@@ -143,7 +148,7 @@ void storeTable(int side, int alpha, int beta, int score, Move move, int depth, 
     TranspositionEntry& first = slots[i].depth;
     TranspositionEntry& second = slots[i].second;
 
-    if ((first.flags & TableAgeMask) == currentAge && first.depth > storedDepth) {
+    if ((first.flags & TableAgeMask) == currentAge && int(first.depth) > storedDepth) {
         writeEntry(second, keyLow, keyHigh, move, score, flags, storedDepth);
         return;
     }

@@ -5,16 +5,19 @@
 
 #include "position/types.h"
 
+// 16 bytes, so that the two slots of an index share one 32-byte half of a cache line. Scores
+// fit 16 bits: the search's values lie within +-30001 and a mate stored relative to its node
+// moves them by less than the 64 plies; depths (eighths of a ply) stay below 8 * MaxPly.
 struct TranspositionEntry {
     uint32_t keyLow;
     uint32_t keyHigh;
-    uint32_t move;   // bits 0-20 of the move word
-    int32_t score;   // mate scores relative to this node
-    uint16_t flags;  // age 0-2, mate threat 0x1000, exact 0x2000, lower 0x4000, upper 0x8000
-    uint16_t depth;  // eighths of a ply
-    uint32_t unused;
+    uint32_t move : 21;   // bits 0-20 of the move word
+    uint32_t depth : 11;  // eighths of a ply
+    int16_t score;        // mate scores relative to this node
+    uint16_t flags;       // age 0-2, mate threat 0x1000, exact 0x2000, lower 0x4000, upper 0x8000
 };
-static_assert(sizeof(TranspositionEntry) == 24, "24-byte table entries");
+static_assert(sizeof(TranspositionEntry) == 16, "16-byte table entries");
+constexpr int TableMaxDepth = (1 << 11) - 1;
 
 constexpr uint16_t TableAgeMask = 0x0007;
 constexpr uint16_t TableMateThreat = 0x1000;

@@ -28,9 +28,11 @@ TEST_F(Board, StartPositionRebuild) {
     EXPECT_EQ(blackMaterial, 3900);
     EXPECT_EQ(pos.whiteKingSquare, E1);
     EXPECT_EQ(pos.blackKingSquare, E8);
-    for (int f = 0; f < 8; f++) EXPECT_EQ((pos.occupiedRot90 >> (56 - 8 * f)) & 255, 0xC3u) << f;
-    EXPECT_EQ(popCount(pos.occupiedDiagA8H1), 32);
-    EXPECT_EQ(popCount(pos.occupiedDiagA1H8), 32);
+    // Every file holds its ranks 1, 2, 7 and 8.
+    for (int f = 0; f < 8; f++)
+        EXPECT_EQ(occupancy() & fileMask[f],
+                  fileMask[f] & (rankMask[0] | rankMask[1] | rankMask[6] | rankMask[7]))
+            << f;
 
     EXPECT_EQ(pos.whitePawns, rankMask[1]);
     EXPECT_EQ(pos.blackPawns, rankMask[6]);
@@ -45,13 +47,11 @@ TEST_F(Board, StartPositionRebuild) {
     EXPECT_EQ(pos.whitePieces & ~typed, bitOf(E1));
 }
 
-TEST_F(Board, RotatedSetsFollowTheBoard) {
+TEST_F(Board, ColourSetsFollowTheBoard) {
     setStartPosition();
     for (int s = 0; s < 64; s++) {
-        bool occupied = pos.board[s] != 0;
-        EXPECT_EQ((pos.occupiedRot90 & rot90Mask[s]) != 0, occupied) << s;
-        EXPECT_EQ((pos.occupiedDiagA8H1 & diagA8H1Mask[s]) != 0, occupied) << s;
-        EXPECT_EQ((pos.occupiedDiagA1H8 & diagA1H8Mask[s]) != 0, occupied) << s;
+        EXPECT_EQ((pos.whitePieces & bitOf(s)) != 0, pos.board[s] > 0) << s;
+        EXPECT_EQ((pos.blackPieces & bitOf(s)) != 0, pos.board[s] < 0) << s;
     }
 }
 
@@ -66,9 +66,6 @@ TEST_F(Board, NoKingsAndNonPieceCodes) {
     rebuildPosition();
     EXPECT_EQ(pos.whitePieces, start.whitePieces);
     EXPECT_EQ(pos.blackPieces, start.blackPieces);
-    EXPECT_EQ(pos.occupiedRot90, start.occupiedRot90);
-    EXPECT_EQ(pos.occupiedDiagA8H1, start.occupiedDiagA8H1);
-    EXPECT_EQ(pos.occupiedDiagA1H8, start.occupiedDiagA1H8);
     EXPECT_EQ(pos.hashKey, start.hashKey);
     EXPECT_EQ(pos.pawnKey, start.pawnKey);
     EXPECT_EQ(whiteMaterial, 3900);

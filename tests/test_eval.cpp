@@ -1,11 +1,14 @@
 // Evaluation frame, pawn structure and piece terms on hand-built positions.
 #include <gtest/gtest.h>
 
+#include <random>
+
 #include "eval/evaluate.h"
 #include "eval/pawn_hash.h"
 #include "eval/pawn_structure.h"
 #include "eval/pieces.h"
 #include "eval/trace.h"
+#include "position/attacks.h"
 #include "position/board.h"
 #include "support/eval_setup.h"
 #include "support/fixtures.h"
@@ -346,6 +349,73 @@ TEST(PieceTerms, LongDiagonalBishopBlockedOnlyByPawns) {
     // Hand count with the knight: piece-square 5, mobility 5 (a1, c1, a3, c3, d4), diagonal
     // distance 0, king distance 5.
     EXPECT_EQ(throughKnight, 5 + 15 + 8 + BishopTropism[5] + 3);
+}
+
+// The king-zone term counted square by square as its rule reads, from the attackers of each
+// square around each king, against the evaluation's piece-by-piece count.
+int shelterByRule(int colour, int k) {
+    const int up = colour == White ? 8 : -8;
+    const int rank = colour == White ? rankOf(k) : 7 - rankOf(k);
+    if (rank >= 6) return 0;
+    auto pawnOn = [&](int s) { return pos.board[s] == (colour == White ? Pawn : -Pawn); };
+    auto bishopOn = [&](int s) { return pos.board[s] == (colour == White ? Bishop : -Bishop); };
+    int n = 0;
+    bool cover = false;
+    if (fileOf(k) != 0) {
+        n += pawnOn(k + up - 1) + pawnOn(k - 1) + bishopOn(k - 1);
+        cover = cover || pawnOn(k + up - 1);
+    }
+    if (fileOf(k) != 7) {
+        n += pawnOn(k + up + 1) + pawnOn(k + 1) + bishopOn(k + 1);
+        cover = cover || pawnOn(k + up + 1);
+    }
+    n += 2 * pawnOn(k + up) + bishopOn(k + up);
+    if (cover || pawnOn(k + up) || bishopOn(k + up)) n += 2 + pawnOn(k + 2 * up);
+    return n;
+}
+
+int attackCountByRule(int colour) {
+    const int k = kingSquareOf(colour);
+    const Bitboard own = colour == White ? pos.whitePieces : pos.blackPieces;
+    const Bitboard enemy = colour == White ? pos.blackPieces : pos.whitePieces;
+    const Bitboard enemyQueens = colour == White ? pos.blackQueens : pos.whiteQueens;
+    const Bitboard ownKing = bitOf(k);
+    int a = 0;
+    for (int z = 0; z < 64; ++z) {
+        if (!(kingAttacks[k] & bitOf(z))) continue;
+        const Bitboard attackers = attackersOf(z);
+        const int n = popCount(attackers & enemy);
+        if (n == 0) continue;
+        a += n;
+        if (!(attackers & own & ~ownKing)) a += 1;
+        if (n > 1 && (attackers & enemyQueens)) a += 2;
+    }
+    return a;
+}
+
+TEST(PieceTerms, KingZoneCountsAsItsRuleOnRandomPositions) {
+    initEngineTables();
+    std::mt19937 rng(1234);
+    const int8_t men[] = {Pawn, Pawn, Pawn, Pawn, Knight, Bishop, Bishop, Rook, Queen};
+    for (int trial = 0; trial < 3000; ++trial) {
+        int8_t board[64] = {};
+        const int wk = int(rng() % 64);
+        int bk;
+        do bk = int(rng() % 64);
+        while (chebyshevDistance(wk, bk) < 2);
+        board[wk] = King;
+        board[bk] = -King;
+        const int count = 4 + int(rng() % 20);
+        for (int i = 0; i < count; ++i) {
+            const int s = int(rng() % 64);
+            if (board[s] == 0) board[s] = int8_t(men[rng() % 9] * (rng() % 2 ? 1 : -1));
+        }
+        for (int s = 0; s < 64; ++s) pos.board[s] = board[s];
+        rebuildPosition();
+        const int aw = attackCountByRule(White), ab = attackCountByRule(Black);
+        const int dw = aw - shelterByRule(White, wk) / 3, db = ab - shelterByRule(Black, bk) / 3;
+        ASSERT_EQ(kingZoneTerm(), 2 * (ab - aw) + db * db - dw * dw) << "trial " << trial;
+    }
 }
 
 }  // namespace

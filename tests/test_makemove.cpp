@@ -42,9 +42,6 @@ struct Snapshot {
 void expectSamePosition(const Position& a, const Position& b, const std::string& where) {
     EXPECT_EQ(a.whitePieces, b.whitePieces) << where;
     EXPECT_EQ(a.blackPieces, b.blackPieces) << where;
-    EXPECT_EQ(a.occupiedRot90, b.occupiedRot90) << where;
-    EXPECT_EQ(a.occupiedDiagA8H1, b.occupiedDiagA8H1) << where;
-    EXPECT_EQ(a.occupiedDiagA1H8, b.occupiedDiagA1H8) << where;
     EXPECT_EQ(a.rooksQueens, b.rooksQueens) << where;
     EXPECT_EQ(a.bishopsQueens, b.bishopsQueens) << where;
     const Bitboard Position::*sets[] = {&Position::whitePawns, &Position::whiteKnights, &Position::whiteBishops,

@@ -2,6 +2,7 @@
 // special moves: promotions, en passant, castling conditions, king captures.
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -175,4 +176,49 @@ TEST(MoveGeneration, KingStepsIntoAttackAndKingCapturesAreGenerated) {
     ASSERT_EQ(lists.captureTexts(), split("h1h8"));
     EXPECT_EQ(moveCaptured(lists.captures[0]), King);
     EXPECT_EQ(suffix(lists.quietTexts(), 3), split("a1b2 a1a2 a1b1"));
+}
+
+// The quiescence search's generator: the full capture list with the captures of men outside
+// the victims (and en passant, unless asked) taken out, promotions kept whatever they take,
+// the rest in the same order. Checked on every position of the perft table, both sides to
+// move, against a filter of the full list for victim sets cut by kind as the search cuts them.
+TEST(MoveGeneration, CapturesOfChosenVictimsAreTheFullListFiltered) {
+    std::ifstream in(std::string(TORVIK_TEST_DATA) + "/perft.epd");
+    std::string line;
+    int positions = 0;
+    while (std::getline(in, line)) {
+        const size_t semicolon = line.find(';');
+        if (semicolon == std::string::npos) continue;
+        setPositionFromFen(line.substr(0, semicolon).c_str());
+        ++positions;
+        const Position& p = pos;
+        // Cumulative cuts: pawns, then minor pieces, rooks, queens, everything.
+        const Bitboard cuts[] = {0,
+                                 p.whitePawns | p.blackPawns,
+                                 p.whiteKnights | p.blackKnights | p.whiteBishops | p.blackBishops,
+                                 p.whiteRooks | p.blackRooks,
+                                 p.whiteQueens | p.blackQueens,
+                                 ~Bitboard(0)};
+        for (int side : {White, Black}) {
+            Move* fullEnd = generateCaptures(0, side, moveStack);
+            const std::vector<Move> full(moveStack, fullEnd);
+            Bitboard victims = side == White ? p.blackPieces : p.whitePieces;
+            for (int cut = 0; cut < 6; ++cut) {
+                victims &= ~cuts[cut];
+                for (bool enPassant : {true, false}) {
+                    std::vector<Move> expected;
+                    for (Move m : full) {
+                        const bool ep =
+                            movePiece(m) == Pawn && moveCaptured(m) == Pawn && pos.board[moveTo(m)] == 0;
+                        if (movePromotion(m) || (ep ? enPassant : (victims & bitOf(moveTo(m))) != 0))
+                            expected.push_back(m);
+                    }
+                    Move* end = generateCapturesOf(0, side, moveStack, victims, enPassant);
+                    EXPECT_EQ(std::vector<Move>(moveStack, end), expected)
+                        << line << " side " << side << " cut " << cut << " en passant " << enPassant;
+                }
+            }
+        }
+    }
+    EXPECT_GE(positions, 60);
 }

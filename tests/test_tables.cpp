@@ -1,5 +1,5 @@
-// Start-up tables: the rotated layouts, slider lookups against a plain board walk, line and
-// pawn-structure masks, file scans and the outside-pawn table.
+// Start-up tables: the line indices and bishop multipliers, slider lookups against a plain
+// board walk, line and pawn-structure masks, file scans and the outside-pawn table.
 #include <gtest/gtest.h>
 
 #include <random>
@@ -31,46 +31,66 @@ class Tables : public ::testing::Test {
     static void SetUpTestSuite() { initEngineTables(); }
 };
 
-TEST_F(Tables, RotatedLayoutsMatchTheirDefinitions) {
-    struct Case {
-        int square, rot90, a8h1, a1h8;
-    };
-    const Case cases[] = {
-        {A1, 7, 0, 28}, {H1, 63, 35, 0}, {A8, 0, 28, 63}, {H8, 56, 63, 35}, {B1, 15, 2, 21},
-        {A2, 6, 1, 36}, {G1, 55, 27, 1}, {H2, 62, 42, 2}, {B8, 8, 36, 62},
-    };
-    for (const Case& c : cases) {
-        EXPECT_EQ(Rot90Index[c.square], c.rot90) << c.square;
-        EXPECT_EQ(DiagA8H1Index[c.square], c.a8h1) << c.square;
-        EXPECT_EQ(DiagA1H8Index[c.square], c.a1h8) << c.square;
-    }
-    // Each layout is a permutation, and squares of one line are consecutive in it.
-    Bitboard seen90 = 0, seenA8H1 = 0, seenA1H8 = 0;
+// Each rook line's index must tell every occupancy of its inner squares from every other (a
+// carry in the gathering multiplication would merge two) and ignore every other square.
+TEST_F(Tables, LineIndicesSeparateEveryInnerOccupancy) {
+    const Bitboard innerRanks = ~(rankMask[0] | rankMask[7]);
+    const Bitboard innerFiles = ~(fileMask[0] | fileMask[7]);
+    std::mt19937_64 rng(7);
     for (int s = 0; s < 64; s++) {
-        seen90 |= bitOf(Rot90Index[s]);
-        seenA8H1 |= bitOf(DiagA8H1Index[s]);
-        seenA1H8 |= bitOf(DiagA1H8Index[s]);
-        EXPECT_EQ(Rot90Index[s], 8 * fileOf(s) + 7 - rankOf(s));
-        if (fileOf(s) < 7 && rankOf(s) > 0) {
-            EXPECT_EQ(DiagA8H1Index[s - 7], DiagA8H1Index[s] + 1);
+        struct Line {
+            const char* name;
+            Bitboard inner;
+            int (*index)(int, Bitboard);
+        };
+        const Line lines[] = {
+            {"rank", rankMask[rankOf(s)] & innerFiles, rankIndex},
+            {"file", fileMask[fileOf(s)] & innerRanks, fileIndex},
+        };
+        for (const Line& line : lines) {
+            ASSERT_EQ(popCount(line.inner), 6) << line.name << " " << s;
+            uint64_t seen = 0;
+            Bitboard occupied = 0;
+            do {
+                const int index = line.index(s, occupied);
+                ASSERT_GE(index, 0);
+                ASSERT_LT(index, 64);
+                EXPECT_FALSE(seen >> index & 1) << line.name << " square " << s << " occupancy " << occupied;
+                seen |= uint64_t(1) << index;
+                // Anything off the inner squares leaves the index alone.
+                EXPECT_EQ(line.index(s, occupied | (rng() & ~line.inner)), index) << line.name << " " << s;
+                occupied = (occupied - line.inner) & line.inner;
+            } while (occupied);
+            EXPECT_EQ(seen, ~uint64_t(0)) << line.name << " " << s;
         }
-        if (fileOf(s) < 7 && rankOf(s) < 7) {
-            EXPECT_EQ(DiagA1H8Index[s + 9], DiagA1H8Index[s] + 1);
-        }
-        EXPECT_EQ(rot90Mask[s], bitOf(Rot90Index[s]));
-        EXPECT_EQ(diagA8H1ClearMask[s], ~bitOf(DiagA8H1Index[s]));
     }
-    EXPECT_EQ(seen90, ~Bitboard(0));
-    EXPECT_EQ(seenA8H1, ~Bitboard(0));
-    EXPECT_EQ(seenA1H8, ~Bitboard(0));
+}
 
-    EXPECT_EQ(diagA8H1Shift[A1], 63);
-    EXPECT_EQ(diagA8H1Shift[B1], 61);
-    EXPECT_EQ(diagA8H1Shift[H1], 28);
-    EXPECT_EQ(diagA8H1Shift[A8], 28);
-    EXPECT_EQ(diagA1H8Shift[A1], 28);
-    EXPECT_EQ(diagA1H8Shift[B1], 36);
-    EXPECT_EQ(diagA1H8Shift[H1], 63);
+// Every occupancy of a bishop's relevant squares, whatever stands elsewhere, must look up the
+// attacks a walk finds: a wrong multiplier would send two occupancies to one entry.
+TEST_F(Tables, BishopLookupsMatchWalksForEveryOccupancy) {
+    std::mt19937_64 rng(11);
+    uint32_t stretch = 0;
+    for (int s = 0; s < 64; s++) {
+        const BishopMagic& m = bishopMagics[s];
+        const Bitboard edges = rankMask[0] | rankMask[7] | fileMask[0] | fileMask[7];
+        EXPECT_EQ(m.mask, bishopRays[s] & ~edges) << s;
+        EXPECT_EQ(m.offset, stretch) << s;
+        stretch += uint32_t(1) << popCount(m.mask);
+        Bitboard occupied = 0;
+        do {
+            const Bitboard board = occupied | (rng() & ~m.mask & ~bitOf(s));
+            int8_t squares[64] = {};
+            for (int t = 0; t < 64; t++) squares[t] = (board & bitOf(t)) ? 1 : 0;
+            const Bitboard walked = walk(squares, s, 1, 1) | walk(squares, s, -1, -1) |
+                                    walk(squares, s, 1, -1) | walk(squares, s, -1, 1);
+            ASSERT_EQ(bishopAttacks(s, board), walked) << "square " << s << " occupancy " << board;
+            occupied = (occupied - m.mask) & m.mask;
+        } while (occupied);
+    }
+    EXPECT_EQ(stretch, uint32_t(BishopTableSize));
+    EXPECT_EQ(popCount(bishopMagics[D4].mask), 9);
+    EXPECT_EQ(popCount(bishopMagics[A1].mask), 6);
 }
 
 // Random boards through rebuildPosition: every slider lookup must equal a walk on the board.
@@ -86,25 +106,26 @@ TEST_F(Tables, SliderLookupsMatchBoardWalks) {
                             walk(pos.board, s, 0, -1);
             Bitboard a8h1 = walk(pos.board, s, 1, -1) | walk(pos.board, s, -1, 1);
             Bitboard a1h8 = walk(pos.board, s, 1, 1) | walk(pos.board, s, -1, -1);
+            const Bitboard occupied = pos.whitePieces | pos.blackPieces;
             ASSERT_EQ(rookAttacksFrom(s), rook) << "trial " << trial << " square " << s;
-            ASSERT_EQ(diagA8H1Attacks[s][diagA8H1Byte(s)], a8h1) << "trial " << trial << " square " << s;
-            ASSERT_EQ(diagA1H8Attacks[s][diagA1H8Byte(s)], a1h8) << "trial " << trial << " square " << s;
-            ASSERT_EQ(diagA8H1Mobility[s][diagA8H1Byte(s)], popCount(a8h1));
-            ASSERT_EQ(diagA1H8Mobility[s][diagA1H8Byte(s)], popCount(a1h8));
+            ASSERT_EQ(bishopAttacksFrom(s), a8h1 | a1h8) << "trial " << trial << " square " << s;
+            ASSERT_EQ(queenAttacksFrom(s), rook | a8h1 | a1h8) << "trial " << trial << " square " << s;
+            ASSERT_EQ(bishopAttacks(s, occupied), a8h1 | a1h8) << "trial " << trial << " square " << s;
         }
     }
 }
 
 TEST_F(Tables, SliderEdgeCases) {
     EXPECT_EQ(squareMask[64], 0u);
-    EXPECT_EQ(rankAttacks[A1][0x01], setOf({B1, C1, D1, E1, F1, G1, H1}));  // only h1 occupied
-    EXPECT_EQ(rankAttacks[A1][0x02], setOf({B1, C1, D1, E1, F1, G1}));      // g1 occupied
-    EXPECT_EQ(rankAttacks[A1][0x82], rankAttacks[A1][0x02]);                // own bit ignored
-    EXPECT_EQ(fileAttacks[A1][0], setOf({A2, A3, A4, A5, A6, A7, A8}));
-    EXPECT_EQ(diagA1H8Attacks[A1][0], setOf({B2, C3, D4, E5, F6, G7, H8}));
-    EXPECT_EQ(diagA8H1Attacks[A1][0], 0u);
-    EXPECT_EQ(diagA1H8Mobility[A1][0], 7);
-    EXPECT_EQ(diagA8H1Mobility[A1][0], 0);
+    EXPECT_EQ(rookAttacks(A1, setOf({H1})), setOf({B1, C1, D1, E1, F1, G1, H1, A2, A3, A4, A5, A6, A7, A8}));
+    EXPECT_EQ(rookAttacks(A1, setOf({G1, A2})), setOf({B1, C1, D1, E1, F1, G1, A2}));
+    EXPECT_EQ(rookAttacks(A1, setOf({A1, G1, A2})), rookAttacks(A1, setOf({G1, A2})));  // own bit ignored
+    EXPECT_EQ(rookAttacks(D4, setOf({D4, D5, C4})), setOf({D5, C4, E4, F4, G4, H4, D3, D2, D1}));
+    EXPECT_EQ(bishopAttacks(A1, 0), setOf({B2, C3, D4, E5, F6, G7, H8}));
+    EXPECT_EQ(bishopAttacks(A1, setOf({C3, H8})), setOf({B2, C3}));
+    EXPECT_EQ(bishopAttacks(H8, setOf({A1, B2})), setOf({G7, F6, E5, D4, C3, B2}));
+    EXPECT_EQ(bishopAttacks(B1, setOf({A2, D3})), setOf({A2, C2, D3}));
+    EXPECT_EQ(popCount(bishopAttacks(D4, 0)), 13);
     EXPECT_EQ(bishopRays[D4], setOf({A1, B2, C3, E5, F6, G7, H8, A7, B6, C5, E3, F2, G1}));
     EXPECT_EQ(rookRays[H8], (rankMask[7] | fileMask[7]) & ~bitOf(H8));
 }
