@@ -48,15 +48,15 @@ TEST_F(TablebaseRegistry, DirectoriesInOrder) {
     writeTable(b + "/kbnk.nbb", tablePositions(Kbnk, 1), twos);
     // Blanks around a folder, as a user types "a; b", are not part of its name.
     for (const std::string separator : {";", ",", "; ", " , "}) {
-        EXPECT_EQ(registerTablebases((a + separator + b).c_str(), 1 << 20), 4) << separator;
+        EXPECT_EQ(registerTablebases((a + separator + b).c_str(), 1 << 20).men, 4) << separator;
         EXPECT_EQ(std::string(registeredTablePath(Kpk, 0)), a + "/kpk.nbw");
         EXPECT_EQ(readTableValue(Kpk, 0, 0), 1);
         EXPECT_TRUE(tableRegistered(Kbnk, 1));
         EXPECT_FALSE(tableRegistered(Kbnk, 0));
         EXPECT_FALSE(tableRegistered(Kpk, 1));
     }
-    EXPECT_EQ(registerTablebases(a.c_str(), 1 << 20), 3);
-    EXPECT_EQ(registerTablebases((a + "/none").c_str(), 1 << 20), 0);
+    EXPECT_EQ(registerTablebases(a.c_str(), 1 << 20).men, 3);
+    EXPECT_EQ(registerTablebases((a + "/none").c_str(), 1 << 20).men, 0);
 }
 
 // A cache one byte short of a slot has none and answers 127 without giving the table up; one
