@@ -59,6 +59,24 @@ TEST_F(TablebaseRegistry, DirectoriesInOrder) {
     EXPECT_EQ(registerTablebases((a + "/none").c_str(), 1 << 20).men, 0);
 }
 
+// A file that is there but unusable stops the set-up with its message, which the driver prints
+// before it ends the program; the registry itself goes no further and ends nothing. So does a
+// cache that cannot be allocated.
+TEST_F(TablebaseRegistry, FailuresComeBackToTheCaller) {
+    const std::string dir = makeTempDir();
+    writeTable(kpkPath(dir), 100, zeros);
+    writeTable(dir + "/kbnk.nbw", tablePositions(Kbnk, 0), zeros);
+    const TablebaseSetUp broken = registerTablebases(dir.c_str(), 1 << 20);
+    EXPECT_EQ(broken.failure, "*** " + kpkPath(dir) + " corrupted\n");
+    EXPECT_FALSE(tableRegistered(Kbnk, 0));  // the first broken file ends the set-up
+#ifndef TORVIK_SANITIZED
+    // (AddressSanitizer stops the program on such a request instead of answering nothing.)
+    const TablebaseSetUp noMemory = registerTablebases(makeTempDir().c_str(), int64_t(1) << 60);
+    EXPECT_EQ(noMemory.failure, "*** Cannot allocate 1152921504606846976 bytes of memory\n");
+    EXPECT_EQ(tablebaseCacheSlots(), 0);
+#endif
+}
+
 // A cache one byte short of a slot has none and answers 127 without giving the table up; one
 // slot serves every read, each miss evicting it; below 32 bytes there is no cache at all.
 TEST_F(TablebaseRegistry, CacheSizes) {
