@@ -67,7 +67,12 @@ int main(int argc, char** argv) {
     searchLimits.tablebasePieces = 0;
     runPass("bench, without", depth, benchEndings, benchCount);
     runPass("small, without", depth, SmallEndings, smallCount);
-    searchLimits.tablebasePieces = registerTablebases(argv[1], cacheMb << 20);
+    const TablebaseSetUp tables = registerTablebases(argv[1], cacheMb << 20);
+    if (!tables.failure.empty()) {
+        std::fputs(tables.failure.c_str(), stdout);
+        return 1;
+    }
+    searchLimits.tablebasePieces = tables.men;
     std::printf("tables: %d men\n", searchLimits.tablebasePieces);
     runPass("bench, with", depth, benchEndings, benchCount);
     runPass("small, with", depth, SmallEndings, smallCount);

@@ -1,7 +1,6 @@
 #include "driver/command_loop.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cstdio>
 #include <cstring>
 
@@ -19,6 +18,7 @@
 #include "position/notation.h"
 #include "position/perft.h"
 #include "position/setup.h"
+#include "search/command_words.h"
 #include "search/root_state.h"
 #include "search/search_limits.h"
 #include "search/time_control.h"
@@ -34,8 +34,6 @@ void unknownCommand(const char* token) {
     std::printf("Error (unknown command) : %s\n", token);
     std::fflush(stdout);
 }
-
-bool is(const char* token, const char* keyword) { return std::strcmp(token, keyword) == 0; }
 
 void newGame(bool touchBook) {
     positionRefused = false;
@@ -121,58 +119,34 @@ struct LoopState {
     bool forceMode;
 };
 
-struct Command {
-    const char* keyword;
-    Next (*handler)(LoopState&);
-};
-
-Next ignored(LoopState&) { return Next::ReadOn; }
-
-Next quitNow(LoopState&) {
+void quit() {
     engine.quitRequested = 1;
-    endProcess();
+    closeInput();
 }
 
-Next refused(LoopState& s) {
-    unknownCommand(s.token);
-    return Next::ReadOn;
-}
-
-template <void (*Action)()>
-Next run(LoopState&) {
-    Action();
-    return Next::ReadOn;
-}
-
-Next perftCommand(LoopState&) {
+void perftCommand() {
     int depth = 0;
-    if (!readIntegerArgument(depth)) return Next::ReadOn;
+    if (!readIntegerArgument(depth)) return;
 #ifdef TORVIK_FUZZING
     depth = std::min(depth, 3);  // a fuzzed input runs in milliseconds
 #endif
     perft(depth);
-    return Next::ReadOn;
 }
 
-Next couleur(LoopState&) {
-    gameSetSide(game, game.engineSide);
-    return Next::EngineToMove;
-}
-
-Next setboard(LoopState&) {
+void setboard() {
     char line[512];
+    // At the end of input the empty line is refused like any other, as the engine always did.
     readRestOfLine(line, sizeof line);
     positionRefused = !readPositionLine(line);
     if (!positionRefused) {
         gameRestart(game);
         loadGameIntoPosition(game);
     }
-    return Next::ReadOn;
 }
 
-Next encyclopedie(LoopState&) {
+void encyclopedie() {
     char file[TokenSize];
-    readCommandToken(file);
+    if (!readCommandToken(file)) return;
     // The builder needs the memory of the search tables; the engine must be able to search
     // again right after it.
     releaseTranspositionTable();
@@ -181,180 +155,169 @@ Next encyclopedie(LoopState&) {
         std::printf("ERREUR : table de hachage impossible à allouer (Size=%d)\n", engine.hashSizeLog2);
         std::fflush(stdout);
     }
-    return Next::ReadOn;
 }
 
-Next fritz(LoopState&) {
-    interfaceStyle.fritzMode = 1;
-    return Next::ReadOn;
-}
-
-Next result(LoopState& s) {
+void result(char* token) {
     // The result comment ends with "}".
-    do readCommandToken(s.token);
-    while (!std::strchr(s.token, '}'));
+    do
+        if (!readCommandToken(token)) return;
+    while (!std::strchr(token, '}'));
     newGame(false);
-    return Next::ReadOn;
 }
 
-Next ponderWord(LoopState& s) {
-    readCommandToken(s.token);
-    return Next::ReadOn;
-}
-
-Next easy(LoopState&) {
-    searchLimits.ponderEnabled = 0;
-    return Next::ReadOn;
-}
-
-Next hard(LoopState&) {
-    searchLimits.ponderEnabled = 1;
-    return Next::ReadOn;
-}
-
-Next newCommand(LoopState&) {
-    newGame(true);
-    return Next::ReadOn;
-}
-
-Next analyse(LoopState&) {
-    unknownCommand("analyse");
-    return Next::ReadOn;
-}
-
-Next exitCommand(LoopState&) {
-    engine.quitRequested = 1;
-    return Next::ReadOn;
-}
-
-Next moveNow(LoopState&) {
-    unknownCommand("?");
-    return Next::ReadOn;
-}
-
-Next edit(LoopState&) {
-    positionRefused = !editBoard(game);
-    return Next::ReadOn;
-}
-
-Next force(LoopState& s) {
-    s.forceMode = true;
-    return Next::ReadOn;
-}
-
-Next go(LoopState&) {
+void go() {
     loadGameIntoPosition(game);
     gameEngineTakesSide(game);
     loadGameIntoPosition(game);
-    return Next::EngineToMove;
 }
 
-Next white(LoopState&) {
-    gameSetSide(game, White);
-    return Next::ReadOn;
-}
-
-Next black(LoopState&) {
-    gameSetSide(game, Black);
-    return Next::ReadOn;
-}
-
-Next sd(LoopState&) {
+void sd() {
     readIntegerArgument(searchLimits.maxDepth);
     gameClock.fixedMoveTime = 10000;
     gameClock.fixedTimeMode = 1;
-    return Next::ReadOn;
 }
 
-Next timeCommand(LoopState&) {
+void timeCommand() {
     int hundredths = 0;
     if (readIntegerArgument(hundredths)) setClockHundredths(hundredths);
-    return Next::ReadOn;
 }
 
-// The command table, looked up in this order. Every keyword matches the whole word, except
-// "?", which matches any word starting with it; a word that matches none is a move when its
-// fourth character is a digit, else unknown.
-constexpr Command Commands[] = {
-    {"quitte", quitNow},
-    {"mode", run<commandMode>},
-    {"commentaire", ignored},
-    {"niveau", run<commandNiveau>},
-    {"temps_fixe", run<commandTempsFixe>},
-    {"temps", run<commandTemps>},
-    {"horloge", run<commandHorloge>},
-    {"configuration", run<commandConfiguration>},
-    {"trm", run<commandTrm>},
-    {"probleme", run<runProblem>},
-    {"automatique", ignored},
-    {"affiche", ignored},
-    {"perf", run<speedTest>},
-    {"perft", perftCommand},
-    {"liste_partie", ignored},
-    {"liste_pgn", ignored},
-    {"sauve_partie", ignored},
-    {"lire_partie", ignored},
-    {"sauve_pgn", ignored},
-    {"lire_pgn", ignored},
-    {"lire_fen", ignored},
-    {"sauve_fen", ignored},
-    {"liste_coup", ignored},
-    {"joue", [](LoopState&) { return Next::EngineToMove; }},
-    {"couleur", couleur},
-    {"setboard", setboard},
-    {"encyclopedie", encyclopedie},
-    {"xboard", ignored},
-    {"fritz", fritz},
-    {"result", result},
-    {"ponder", ponderWord},
-    {"easy", easy},
-    {"hard", hard},
-    {"quit", quitNow},
-    {"new", newCommand},
-    {"reset", run<clearTranspositionTable>},
-    {"analyse", analyse},
-    {"exit", exitCommand},
-    {"post", ignored},
-    {"?", moveNow},
-    {"edit", edit},
-    {"force", force},
-    {"go", go},
-    {"white", white},
-    {"black", black},
-    {"level", run<level>},
-    {"sd", sd},
-    {"time", timeCommand},
-    {"draw", refused},
-    {"adjourn", refused},
-};
-
-const Command* findCommand(const char* token) {
-    for (const Command& c : Commands) {
-        const bool firstCharacter = c.keyword[0] == '?';
-        if (firstCharacter ? token[0] == '?' : is(token, c.keyword)) return &c;
+// What a word does between moves.
+Next runCommand(Command command, LoopState& s) {
+    switch (command) {
+        case Command::Quit:
+            quit();
+            break;
+        case Command::Mode:
+            commandMode();
+            break;
+        case Command::Niveau:
+            commandNiveau();
+            break;
+        case Command::TempsFixe:
+            commandTempsFixe();
+            break;
+        case Command::Temps:
+            commandTemps();
+            break;
+        case Command::Horloge:
+            commandHorloge();
+            break;
+        case Command::Configuration:
+            commandConfiguration();
+            break;
+        case Command::Trm:
+            commandTrm();
+            break;
+        case Command::Probleme:
+            runProblem();
+            break;
+        case Command::Perf:
+            speedTest();
+            break;
+        case Command::Perft:
+            perftCommand();
+            break;
+        case Command::Ignored:
+            break;
+        case Command::Joue:
+            return Next::EngineToMove;
+        case Command::Couleur:
+            gameSetSide(game, game.engineSide);
+            return Next::EngineToMove;
+        case Command::Setboard:
+            setboard();
+            break;
+        case Command::Encyclopedie:
+            encyclopedie();
+            break;
+        case Command::Fritz:
+            interfaceStyle.fritzMode = 1;
+            break;
+        case Command::Result:
+            result(s.token);
+            break;
+        case Command::Ponder:
+            readCommandToken(s.token);
+            break;
+        case Command::Easy:
+            searchLimits.ponderEnabled = 0;
+            break;
+        case Command::Hard:
+            searchLimits.ponderEnabled = 1;
+            break;
+        case Command::New:
+            newGame(true);
+            break;
+        case Command::Reset:
+            clearTranspositionTable();
+            break;
+        case Command::Analyse:
+            unknownCommand("analyse");
+            break;
+        case Command::Exit:
+            engine.quitRequested = 1;
+            break;
+        case Command::MoveNow:
+            unknownCommand("?");
+            break;
+        case Command::Edit:
+            positionRefused = !editBoard(game);
+            break;
+        case Command::Force:
+            s.forceMode = true;
+            break;
+        case Command::Go:
+            go();
+            return Next::EngineToMove;
+        case Command::White:
+            gameSetSide(game, White);
+            break;
+        case Command::Black:
+            gameSetSide(game, Black);
+            break;
+        case Command::Level:
+            level();
+            break;
+        case Command::Sd:
+            sd();
+            break;
+        case Command::Time:
+            timeCommand();
+            break;
+        case Command::CoordinateMove:
+            if (opponentMove(s.token, s.forceMode)) return Next::EngineToMove;
+            break;
+        case Command::Refused:
+        case Command::Unknown:
+            unknownCommand(s.token);
+            break;
+        // Words of the search only, and what the loop handles before it gets here.
+        case Command::Stop:
+        case Command::Continue:
+        case Command::Tr:
+        case Command::Number:
+        case Command::EndOfInput:
+            break;
     }
-    return nullptr;
+    return Next::ReadOn;
 }
 
 }  // namespace
 
-void commandLoop() {
+LoopEnd commandLoop() {
     loadGameIntoPosition(game);
 
     char token[TokenSize];
     LoopState state{token, false};
     for (;;) {
-        readCommandToken(token);
-        if (std::isdigit(static_cast<unsigned char>(token[0]))) continue;  // arguments we do not know
+        const Command command = readCommand(token, CommandPlace::BetweenMoves);
+        if (command == Command::EndOfInput) return LoopEnd::SessionOver;
+        if (command == Command::Number) continue;  // arguments we do not know
         std::fflush(stdout);
-
-        if (const Command* command = findCommand(token)) {
-            if (command->handler(state) == Next::EngineToMove) return;
-        } else if (std::strlen(token) >= 4 && std::isdigit(static_cast<unsigned char>(token[3]))) {
-            if (opponentMove(token, state.forceMode)) return;
-        } else {
-            unknownCommand(token);
-        }
+        if (runCommand(command, state) == Next::EngineToMove) return LoopEnd::EngineToMove;
+        // "quit", or the input ended inside a command's arguments or dialogue.
+        if (inputClosed()) return LoopEnd::SessionOver;
     }
 }
 

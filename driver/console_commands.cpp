@@ -4,6 +4,7 @@
 
 #include "driver/engine_state.h"
 #include "platform/command_tokens.h"
+#include "platform/input.h"
 #include "platform/saturate.h"
 #include "position/board.h"
 #include "position/setup.h"
@@ -21,6 +22,20 @@ void readMinutes(int& seconds) {
 void prompt(const char* text) {
     std::fputs(text, stdout);
     std::fflush(stdout);
+}
+
+// The answer to a prompt of the dialogue; false when the input has ended (the dialogue then
+// stops without a word more). An answer that is no number keeps the old value.
+bool askMoves(const char* text, int& moves) {
+    prompt(text);
+    readIntegerArgument(moves);
+    return !inputClosed();
+}
+
+bool askMinutes(const char* text, int& seconds) {
+    prompt(text);
+    readMinutes(seconds);
+    return !inputClosed();
 }
 
 }  // namespace
@@ -41,8 +56,7 @@ void timeControlMenu() {
         case 0:
             return;
         case 1:
-            prompt("Temps : ");
-            readMinutes(gameClock.baseTime);
+            if (!askMinutes("Temps : ", gameClock.baseTime)) return;
             gameClock.movesPerControl = 0;
             gameClock.controlMoves = 0;
             gameClock.controlTime = 0;
@@ -51,18 +65,14 @@ void timeControlMenu() {
             break;
         case 2:
         case 3:
-            prompt("Nombre de coups : ");
-            readIntegerArgument(gameClock.movesPerControl);
-            prompt("Temps : ");
-            readMinutes(gameClock.baseTime);
+            if (!askMoves("Nombre de coups : ", gameClock.movesPerControl) ||
+                !askMinutes("Temps : ", gameClock.baseTime))
+                return;
             gameClock.controlMoves = 0;
             gameClock.controlTime = 0;
-            if (choice == 3) {
-                prompt("Nombre de coups : ");
-                readIntegerArgument(gameClock.controlMoves);
-                prompt("Temps : ");
-                readMinutes(gameClock.controlTime);
-            }
+            if (choice == 3 && (!askMoves("Nombre de coups : ", gameClock.controlMoves) ||
+                                !askMinutes("Temps : ", gameClock.controlTime)))
+                return;
             gameClock.suddenDeath = 0;
             setIncrementMilliseconds(0);
             break;

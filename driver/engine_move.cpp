@@ -6,6 +6,7 @@
 #include "driver/engine_state.h"
 #include "driver/game_end.h"
 #include "eval/evaluate.h"
+#include "platform/input.h"
 #include "position/board.h"
 #include "position/notation.h"
 #include "position/scores.h"
@@ -24,6 +25,8 @@ void playEngineMove(int from, int to, char promo) {
     char letter = (promo == 0 || promo == ' ') ? 0 : char(std::toupper(static_cast<unsigned char>(promo)));
     if (from == -1 || to == -1) {
         score = iterativeDeepening();
+        // The session ended during the search ("quit", the end of input): no move is played.
+        if (inputClosed()) return;
         // A side without a move is announced before anything else is printed for it.
         if (!searchLimits.ponderEnabled) checkGameEnd(0, 0, rootSide);
         const Move best = searchStack[0].pv[0];

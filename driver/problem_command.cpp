@@ -8,6 +8,7 @@
 #include "driver/engine_state.h"
 #include "eval/pawn_hash.h"
 #include "platform/command_tokens.h"
+#include "platform/input.h"
 #include "position/board.h"
 #include "position/setup.h"
 #include "search/move_ordering.h"
@@ -44,11 +45,12 @@ void runProblem() {
     if (!engine.epd2diagMode) {
         std::printf("Nom du fichier fen :");
         std::fflush(stdout);
-        readCommandToken(fileName);
+        if (!readCommandToken(fileName)) return;
         std::printf("Numero du probleme :");
         std::fflush(stdout);
         number = 0;  // a word that is no number is refused below
         readIntegerArgument(number);
+        if (inputClosed()) return;
     }
 
     // The problem is played aside: the game in progress comes back afterwards with its clock,

@@ -118,11 +118,14 @@ void examineCommandLine(int argc, char** argv) {
     std::fflush(stdout);
 }
 
+// The session ends with the input: at its end, when the reader of our output has gone, or on
+// "quit" (inputClosed); the search and the command loop then come back here without a word more.
 void mainLoop() {
     int pendingFrom = -1, pendingTo = -1;
     char pendingPromotion = ' ';
     for (;;) {
         playEngineMove(pendingFrom, pendingTo, pendingPromotion);
+        if (inputClosed()) break;
         pendingFrom = pendingTo = -1;
         pendingPromotion = ' ';
 
@@ -130,6 +133,7 @@ void mainLoop() {
         // No pondering in a game the interface does not share (a refused set-up).
         if (searchLimits.ponderEnabled && ponderPredictionAvailable() && !setUpPositionRefused())
             ponder(&opponentMove, &engineAnswer);
+        if (inputClosed()) break;
         if (opponentMove != 0) {
             applyGameMove(game, moveFrom(opponentMove), moveTo(opponentMove),
                           PieceLetters[movePromotion(opponentMove)]);
@@ -139,11 +143,57 @@ void mainLoop() {
                 pendingTo = moveTo(engineAnswer);
                 pendingPromotion = PieceLetters[movePromotion(engineAnswer)];
             }
-        } else {
-            commandLoop();
+        } else if (commandLoop() == LoopEnd::SessionOver) {
+            break;
         }
         if (engine.quitRequested) break;
     }
+}
+
+// Everything after the transposition table: the other tables, the tablebases, then the game
+// (or the one problem of the diagram mode). Returns the exit status.
+int runEngine() {
+    searchLimits.hashEnabled = 1;
+    gameClock.fixedTimeMode = 1;
+    gameClock.fixedMoveTime = engine.epd2diagMode ? 600 : 15;
+
+    initSignatureTables();
+    initAttackTables();
+    initDiagonalIndexTables();
+
+    const TablebaseSetUp tablebases = registerTablebases(engine.tablebasePath, engine.tablebaseCacheBytes);
+    if (!tablebases.failure.empty()) {
+        // A table file that is there but unusable stops the engine: the set must be mended.
+        std::fputs(tablebases.failure.c_str(), stdout);
+        std::fflush(stdout);
+        return 1;
+    }
+    searchLimits.tablebasePieces = tablebases.men;
+    if (searchLimits.tablebasePieces != 0) {
+        std::printf("Base de donnée des finales %d pièces (%s)\n", searchLimits.tablebasePieces, engine.tablebasePath);
+        std::fflush(stdout);
+    }
+
+    setStartPosition();
+    gameSetBoard(game, InitialBoard, White);
+    // The engine plays Black: the opponent moves first.
+    game.engineSide = Black;
+    rootSide = Black;
+    rootOpponent = White;
+    searchLimits.bookState = 0;
+
+    if (engine.epd2diagMode) {
+        runProblem();
+        // The input ended (or "quit" came) during the problem's search: the session is over.
+        if (inputClosed()) return 0;
+        waitForKey();
+        return 1;
+    }
+
+    seedBookRandom(calendarSeconds());
+    if (openBook(engine.bookPath, engine.tournamentBook)) searchLimits.bookState = 1;
+    if (commandLoop() == LoopEnd::EngineToMove) mainLoop();
+    return 0;
 }
 
 }  // namespace
@@ -161,41 +211,9 @@ int engineMain(int argc, char** argv) {
         std::fflush(stdout);
         return 1;
     }
-    searchLimits.hashEnabled = 1;
-    gameClock.fixedTimeMode = 1;
-    gameClock.fixedMoveTime = engine.epd2diagMode ? 600 : 15;
-
-    initSignatureTables();
-    initAttackTables();
-    initDiagonalIndexTables();
-
-    searchLimits.tablebasePieces = registerTablebases(engine.tablebasePath, engine.tablebaseCacheBytes);
-    if (searchLimits.tablebasePieces != 0) {
-        std::printf("Base de donnée des finales %d pièces (%s)\n", searchLimits.tablebasePieces, engine.tablebasePath);
-        std::fflush(stdout);
-    }
-
-    setStartPosition();
-    gameSetBoard(game, InitialBoard, White);
-    // The engine plays Black: the opponent moves first.
-    game.engineSide = Black;
-    rootSide = Black;
-    rootOpponent = White;
-    searchLimits.bookState = 0;
-
-    if (engine.epd2diagMode) {
-        runProblem();
-        waitForKey();
-        return 1;
-    }
-
-    seedBookRandom(calendarSeconds());
-    if (openBook(engine.bookPath, engine.tournamentBook)) searchLimits.bookState = 1;
-    commandLoop();
-    mainLoop();
-
+    const int status = runEngine();
     releaseTranspositionTable();
     closeBook();
     searchLimits.bookState = 0;
-    return 0;
+    return status;
 }

@@ -51,20 +51,17 @@ int slotCount = 0;
 bool cacheReady = false;
 int32_t mostRecent = None, leastRecent = None, freeList = None;
 
-[[noreturn]] void stopProgram() {
-    std::fflush(stdout);
-    std::exit(1);
-}
-
-// Every allocation of the registry: a failure ends the program.
+// Every allocation of the registry; nullptr when the memory cannot be had.
 void* allocate(size_t bytes) {
     void* block = std::malloc(bytes == 0 ? 1 : bytes);
-    if (block == nullptr) {
-        std::printf("*** Cannot allocate %zu bytes of memory\n", bytes);
-        stopProgram();
-    }
-    allocatedBytes += int64_t(bytes);
+    if (block != nullptr) allocatedBytes += int64_t(bytes);
     return block;
+}
+
+std::string allocationFailure(size_t bytes) {
+    char text[80];
+    std::snprintf(text, sizeof text, "*** Cannot allocate %zu bytes of memory\n", bytes);
+    return text;
 }
 
 unsigned char* slotBuffer(int32_t slot) {
@@ -84,12 +81,21 @@ void emptyBuckets(TableSide& t) {
         for (int b = 0; b < BucketCount; ++b) t.buckets[b] = None;
 }
 
-void keepRegistration(TableSide& t, const std::string& path, BlockDecoder* decoder) {
-    t.path = static_cast<char*>(allocate(path.size() + 1));
-    std::memcpy(t.path, path.c_str(), path.size() + 1);
-    t.buckets = static_cast<int32_t*>(allocate(BucketCount * sizeof(int32_t)));
+// False, with its message in failure and nothing kept, when the memory cannot be had.
+bool keepRegistration(TableSide& t, const std::string& path, BlockDecoder* decoder, std::string& failure) {
+    const size_t pathBytes = path.size() + 1, bucketBytes = BucketCount * sizeof(int32_t);
+    t.path = static_cast<char*>(allocate(pathBytes));
+    t.buckets = t.path ? static_cast<int32_t*>(allocate(bucketBytes)) : nullptr;
+    if (t.buckets == nullptr) {
+        failure = allocationFailure(t.path ? bucketBytes : pathBytes);
+        std::free(t.path);
+        t.path = nullptr;
+        return false;
+    }
+    std::memcpy(t.path, path.c_str(), pathBytes);
     emptyBuckets(t);
     t.decoder = decoder;
+    return true;
 }
 
 const char* reasonText(int reason) {
@@ -238,8 +244,7 @@ int examineTableFile(const char* directory, int id, int side, std::string& failu
             failure = failureText("*** Unable to register %s\n", plain);
             return TableBroken;
         }
-        keepRegistration(t, plain, nullptr);
-        return TableRegistered;
+        return keepRegistration(t, plain, nullptr, failure) ? TableRegistered : TableBroken;
     }
 
     std::string packed = plain + ".emd";
@@ -268,22 +273,11 @@ int examineTableFile(const char* directory, int id, int side, std::string& failu
         failure = failureText("*** %s corrupted\n", packed);
     } else if (!enterTableMaterial(id)) {
         failure = failureText("*** Unable to register %s\n", packed);
-    } else {
-        keepRegistration(t, packed, decoder);
+    } else if (keepRegistration(t, packed, decoder, failure)) {
         return TableRegistered;
     }
     releaseDecoder(decoder);
     return TableBroken;
-}
-
-int registerTableFile(const char* directory, int id, int side) {
-    std::string failure;
-    const int result = examineTableFile(directory, id, side, failure);
-    if (result == TableBroken) {
-        std::printf("%s", failure.c_str());
-        stopProgram();
-    }
-    return result;
 }
 
 void releaseTablebases() {
@@ -298,23 +292,32 @@ void releaseTablebases() {
     for (int32_t s = slotCount - 1; s >= 0; --s) pushFree(s);
 }
 
-int registerTablebases(const char* pathList, int64_t cacheBytes) {
+TablebaseSetUp registerTablebases(const char* pathList, int64_t cacheBytes) {
     allocatedBytes = 0;
     // The indexing tables are built when the first table file turns up (a few milliseconds of
     // start-up saved where there are none).
     releaseTablebases();
 
+    TablebaseSetUp setUp{0, std::string()};
     int largest = 0;
     for (const std::string& directory : splitFolderList(pathList ? pathList : ""))
         for (int id = 1; id <= TableCount; ++id)
-            for (int side = 0; side < 2; ++side)
-                if (registerTableFile(directory.c_str(), id, side)) largest = std::max(largest, id);
+            for (int side = 0; side < 2; ++side) {
+                const int found = examineTableFile(directory.c_str(), id, side, setUp.failure);
+                if (found == TableBroken) return setUp;
+                if (found == TableRegistered) largest = std::max(largest, id);
+            }
     if (compressedFiles > 0 && !allocateDecodeWorkArea()) {
-        std::printf("*** Cannot allocate decode block: error code %d\n", DecoderOutOfMemory);
-        stopProgram();
+        setUp.failure =
+            "*** Cannot allocate decode block: error code " + std::to_string(DecoderOutOfMemory) + "\n";
+        return setUp;
     }
-    setTablebaseCache(cacheBytes);
-    return largest == 0 ? 0 : tableMen(largest);
+    if (setTablebaseCache(cacheBytes) == TableBroken) {
+        setUp.failure = allocationFailure(size_t(cacheBytes));
+        return setUp;
+    }
+    setUp.men = largest == 0 ? 0 : tableMen(largest);
+    return setUp;
 }
 
 int setTablebaseCache(int64_t bytes) {
@@ -327,6 +330,7 @@ int setTablebaseCache(int64_t bytes) {
     mostRecent = leastRecent = freeList = None;
     if (bytes < 32) return 0;
     cacheBlock = static_cast<unsigned char*>(allocate(size_t(bytes)));
+    if (cacheBlock == nullptr) return TableBroken;
     slots = reinterpret_cast<CacheSlot*>(cacheBlock);
     slotCount = int(std::min<int64_t>(bytes / SlotBytes, INT32_MAX));
     for (int32_t s = slotCount - 1; s >= 0; --s) pushFree(s);

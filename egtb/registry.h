@@ -5,26 +5,30 @@
 #include <cstdint>
 #include <string>
 
+struct TablebaseSetUp {
+    int men;  // the largest number of men (kings included) of a registered table, 0 when none
+    // The "***" message of a file that is there but unusable, or of memory that could not be
+    // had: the set-up stopped there and the engine must not go on. Empty when all went well.
+    std::string failure;
+};
+
 // Registers the tablebases found in the directories of pathList (separated by "," or ";", each
 // trimmed of blanks; the first directory holding a table wins) and sets up a block cache of
-// cacheBytes. Returns the largest number of men (kings included) of a registered table, 0 when
-// none. A file that is there but unusable ends the program with exit status 1 after its "***"
-// message.
-int registerTablebases(const char* pathList, int64_t cacheBytes);
+// cacheBytes.
+TablebaseSetUp registerTablebases(const char* pathList, int64_t cacheBytes);
 
 constexpr int TableNotFound = 0;
 constexpr int TableRegistered = 1;
 constexpr int TableBroken = -1;
 
-// 1 when the table is registered for that side (now or before), 0 when no file was found; a
-// broken file ends the program with its message.
-int registerTableFile(const char* directory, int id, int side);
-// The same, but a broken file gives TableBroken and its message in failure, and the program
-// goes on.
+// TableRegistered when the table is registered for that side (now or before), TableNotFound
+// when no file was found, TableBroken with its "***" message in failure when a file is there
+// but unusable (or the memory to register it could not be had).
 int examineTableFile(const char* directory, int id, int side, std::string& failure);
 // Forgets every registered table and every cached block.
 void releaseTablebases();
-// 1, or 0 when bytes < 32 (then there is no cache and every read answers 127).
+// 1; 0 when bytes < 32 (then there is no cache and every read answers 127); TableBroken when
+// the memory cannot be had (no cache either).
 int setTablebaseCache(int64_t bytes);
 void closeTablebaseFiles();
 

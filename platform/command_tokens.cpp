@@ -2,28 +2,11 @@
 
 #include <cctype>
 #include <climits>
-#include <cstdio>
-#include <cstdlib>
-#include <cstring>
 
-#include "platform/saturate.h"
 #include "platform/input.h"
+#include "platform/saturate.h"
 
-#ifdef TORVIK_FUZZING
-std::jmp_buf processEndPoint;
-#endif
-
-void endProcess() {
-    std::fflush(stdout);
-#ifdef TORVIK_FUZZING
-    std::longjmp(processEndPoint, 1);
-#endif
-    std::exit(0);
-}
-
-void readCommandToken(char* buffer) {
-    if (!readToken(buffer, TokenSize)) endProcess();
-}
+bool readCommandToken(char* buffer) { return readToken(buffer, TokenSize); }
 
 namespace {
 
@@ -36,9 +19,10 @@ long long readDigits(const char* word, int& i) {
 }
 
 // The next word when it starts with an optional sign and a digit: the sign is read into
-// negative and i stands on the first digit. Otherwise the word is put back and false returned.
+// negative and i stands on the first digit. Otherwise the word is put back and false returned
+// (false too at the end of input).
 bool numberWord(char* word, int& i, bool& negative) {
-    readCommandToken(word);
+    if (!readCommandToken(word)) return false;
     i = 0;
     negative = false;
     if (word[i] == '-' || word[i] == '+') negative = word[i++] == '-';

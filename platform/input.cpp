@@ -15,6 +15,8 @@ char buffer_[1 << 16];
 int head_ = 0;
 int tail_ = 0;
 bool endOfInput_ = false;
+// A read came back empty, or "quit": from then on every read answers nothing.
+bool closed_ = false;
 // A word put back by a reader that read one word too many.
 char unread_[128];
 bool hasUnread_ = false;
@@ -70,13 +72,17 @@ bool bufferHoldsWord() {
     return false;
 }
 
+// A read that gets nothing closes the input for good.
+bool nothingRead(char* buffer, int size) {
+    if (size > 0) buffer[0] = 0;
+    closed_ = true;
+    return false;
+}
+
 }  // namespace
 
 bool readToken(char* buffer, int size) {
-    if (outputGone()) {
-        if (size > 0) buffer[0] = 0;
-        return false;
-    }
+    if (closed_ || outputGone()) return nothingRead(buffer, size);
     if (hasUnread_) {
         hasUnread_ = false;
         if (size > 0) {
@@ -90,10 +96,7 @@ bool readToken(char* buffer, int size) {
         ++head_;
         c = peekByte();
     }
-    if (c < 0) {
-        if (size > 0) buffer[0] = 0;
-        return false;
-    }
+    if (c < 0) return nothingRead(buffer, size);
     int length = 0;
     while (c >= 0 && !isBlank(char(c))) {
         if (length < size - 1) buffer[length++] = char(c);
@@ -111,12 +114,10 @@ void unreadToken(const char* word) {
 }
 
 bool readRestOfLine(char* buffer, int size) {
+    if (closed_) return nothingRead(buffer, size);
     int length = 0;
     int c = nextByte();
-    if (c < 0) {
-        if (size > 0) buffer[0] = 0;
-        return false;
-    }
+    if (c < 0) return nothingRead(buffer, size);
     while (c >= 0 && c != '\n') {
         if (length < size - 1) buffer[length++] = char(c);
         c = nextByte();
@@ -126,8 +127,12 @@ bool readRestOfLine(char* buffer, int size) {
     return true;
 }
 
+bool inputClosed() { return closed_; }
+
+void closeInput() { closed_ = true; }
+
 int inputPending() {
-    if (hasUnread_ || bufferHoldsWord() || endOfInput_ || outputGone()) return 1;
+    if (closed_ || hasUnread_ || bufferHoldsWord() || endOfInput_ || outputGone()) return 1;
     // Pull in whatever has arrived, without blocking, until a word or the end of input shows;
     // blanks alone (a lone newline) are not a command.
     for (;;) {
@@ -179,4 +184,5 @@ void resetInputReader() {
     hasUnread_ = false;
     head_ = tail_ = 0;
     endOfInput_ = false;
+    closed_ = false;
 }

@@ -4,7 +4,6 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "platform/command_tokens.h"
 #include "platform/input.h"
 #include "position/signatures.h"
 
@@ -17,15 +16,13 @@ void putSquare(char*& out, int s) {
     *out++ = char('1' + rankOf(s));
 }
 
-
-// Asks on the console until one of n, b, r, q arrives; the end of input ends the process,
-// as "quit" would, since nobody is left to answer.
+// Asks on the console until one of n, b, r, q arrives; 0 when the input ends first.
 int askPromotion() {
     char answer[32];
     for (;;) {
         std::printf("Promotion en n, b, r, q ? : ");
         std::fflush(stdout);
-        if (!readToken(answer, sizeof answer)) endProcess();
+        if (!readToken(answer, sizeof answer)) return 0;
         if (int type = promotionType(answer[0])) return type;
     }
 }
@@ -113,6 +110,13 @@ bool applyGameMove(GameRecord& g, int from, int to, char promo) {
         std::fflush(stdout);
         return false;
     }
+    // A promotion without its piece is asked for before anything changes: nobody may be left
+    // to answer.
+    int promotion = 0;
+    if ((mover == Pawn && to >= A8) || (mover == -Pawn && to <= H1)) {
+        promotion = promotionType(promo);
+        if (promotion == 0 && (promotion = askPromotion()) == 0) return false;
+    }
     const int ply = g.plyCount;
 
     g.epSquare = NoSquare;
@@ -169,11 +173,7 @@ bool applyGameMove(GameRecord& g, int from, int to, char promo) {
         board[from] = 0;
         if (pawn && (step == 16 || step == -16)) g.epSquare = uint8_t((from + to) / 2);
 
-        if ((mover == Pawn && to >= A8) || (mover == -Pawn && to <= H1)) {
-            int type = promotionType(promo);
-            if (type == 0) type = askPromotion();
-            board[to] = mover > 0 ? type : -type;
-        }
+        if (promotion != 0) board[to] = mover > 0 ? promotion : -promotion;
     }
 
     g.sideToMove ^= 1;

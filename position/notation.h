@@ -20,8 +20,8 @@ void moveToString(Move m, char* buffer);
 void plainMoveText(int from, int to, char promotionLetter, char* buffer);
 // The only code that extends a game by one ply. No legality test. Returns false, with a
 // message and the game unchanged, when the game already holds MaxGamePlies - 1 plies, a
-// square is off the board or the from-square is empty. A promotion without a letter n, b, r or q asks for one on the
-// console; the end of input while asking ends the process like "quit".
+// square is off the board or the from-square is empty. A promotion without a letter n, b, r or
+// q asks for one on the console; the end of input while asking gives false, nothing changed.
 bool applyGameMove(GameRecord& g, int from, int to, char promo);
 // Coordinate text "e2e4" or "e7e8q"; false (nothing changed) for a text shorter than four
 // characters or a square off the board.

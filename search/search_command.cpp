@@ -1,26 +1,19 @@
 #include "search/search_command.h"
 
-#include <cctype>
 #include <cstdio>
-#include <cstring>
 
 #include "platform/command_tokens.h"
+#include "platform/input.h"
 #include "platform/saturate.h"
 #include "position/board.h"
 #include "position/notation.h"
+#include "search/command_words.h"
 #include "search/ponder.h"
 #include "search/search_limits.h"
 #include "search/search_state.h"
 #include "search/time_control.h"
 
 namespace {
-
-bool is(const char* word, const char* keyword) { return std::strcmp(word, keyword) == 0; }
-
-bool looksLikeMove(const char* w) {
-    return std::isalpha(static_cast<unsigned char>(w[0])) && std::isdigit(static_cast<unsigned char>(w[1])) &&
-           std::isalpha(static_cast<unsigned char>(w[2])) && std::isdigit(static_cast<unsigned char>(w[3]));
-}
 
 // The opponent's move arrived while the search ran.
 void opponentMoveDuringSearch(const char* w) {
@@ -64,26 +57,39 @@ void opponentMoveDuringSearch(const char* w) {
 
 void handleSearchCommand() {
     char w[TokenSize];
-    readCommandToken(w);  // the end of input ends the process, as "quit"
     int value = 0;
-    if (is(w, "?")) {
-        searchState.stopSearch = 1;
-    } else if (is(w, "stop")) {
-        ponderState.ponderReply = 0;
-        searchState.stopSearch = 1;
-    } else if (is(w, "continue") || is(w, ".") || is(w, "horloge")) {
-    } else if (is(w, "quit")) {
-        endProcess();
-    } else if (is(w, "tr")) {
-        if (readIntegerArgument(value)) setClockSeconds(value);
-    } else if (is(w, "trm")) {
-        if (readIntegerArgument(value)) setClockSeconds(saturateToInt(value * 60LL));
-    } else if (is(w, "time")) {
-        if (readIntegerArgument(value)) setClockHundredths(value);
-    } else if (looksLikeMove(w)) {
-        opponentMoveDuringSearch(w);
-    } else {
-        ponderState.ponderHit = 0;
-        searchState.stopSearch = 1;
+    switch (readCommand(w, CommandPlace::DuringSearch)) {
+        case Command::MoveNow:
+            searchState.stopSearch = 1;
+            break;
+        case Command::Stop:
+            ponderState.ponderReply = 0;
+            searchState.stopSearch = 1;
+            break;
+        case Command::Continue:
+        case Command::Horloge:
+            break;
+        case Command::Quit:
+            closeInput();
+            break;
+        case Command::Tr:
+            if (readIntegerArgument(value)) setClockSeconds(value);
+            break;
+        case Command::Trm:
+            if (readIntegerArgument(value)) setClockSeconds(saturateToInt(value * 60LL));
+            break;
+        case Command::Time:
+            if (readIntegerArgument(value)) setClockHundredths(value);
+            break;
+        case Command::CoordinateMove:
+            opponentMoveDuringSearch(w);
+            break;
+        default:  // any other word stops the search and is lost
+            ponderState.ponderHit = 0;
+            searchState.stopSearch = 1;
+            break;
     }
+    // The session is over ("quit", the end of input, even inside an argument): the search
+    // stops and the driver winds up.
+    if (inputClosed()) searchState.stopSearch = 1;
 }

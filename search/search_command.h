@@ -3,5 +3,6 @@
 // touches the position or the lists.
 #pragma once
 
-// Reads one word from standard input and acts on it.
+// Reads one word from standard input and acts on it. "quit" and the end of input close the
+// input and stop the search; the driver then ends the session.
 void handleSearchCommand();

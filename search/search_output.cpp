@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "platform/input.h"
 #include "position/notation.h"
 #include "search/search_state.h"
 #include "search/time_control.h"
@@ -9,6 +10,8 @@
 namespace {
 
 void printThinkingLine(int depth, int score) {
+    // A search stopped by the end of the session ("quit", the end of input) says nothing more.
+    if (inputClosed()) return;
     const long elapsed = elapsedSeconds();
     std::printf("%2d %d %ld %8ld", depth, score, elapsed, long(searchState.nodeCount));
     const SearchPly& root = searchStack[0];

@@ -36,7 +36,7 @@ class OracleTables : public ::testing::TestWithParam<TableFolder> {
     }
     void SetUp() override {
         if (dir().empty()) GTEST_SKIP() << "torvik-tbgen is not built here";
-        registerTablebases(dir().c_str(), 4 << 20);
+        ASSERT_EQ(registerTablebases(dir().c_str(), 4 << 20).failure, "");
     }
     void TearDown() override { registerTablebases("", 0); }
     std::string dir() const { return generatedTablesDir(GetParam()); }
@@ -223,11 +223,11 @@ TEST(TablebaseCache, OneSlotOverACompressedTable) {
     std::vector<uint32_t> walk(steps);
     for (uint32_t i = 0; i < steps; ++i) walk[i] = uint32_t((uint64_t(i) * 104729 + i / 3) % size);
     std::vector<int> large(steps);
-    registerTablebases(packed.c_str(), 64 << 20);
+    ASSERT_EQ(registerTablebases(packed.c_str(), 64 << 20).failure, "");
     ASSERT_TRUE(tableRegistered(id, side));
     for (uint32_t i = 0; i < steps; ++i) large[i] = readTableValue(id, side, walk[i]);
 
-    registerTablebases(packed.c_str(), 8260);
+    ASSERT_EQ(registerTablebases(packed.c_str(), 8260).failure, "");
     ASSERT_EQ(tablebaseCacheSlots(), 1);
     int differing = 0;
     for (uint32_t i = 0; i < steps; ++i) {

@@ -38,7 +38,9 @@ class TablebasePlay : public ::testing::TestWithParam<TableFolder> {
     void SetUp() override {
         if (dir().empty()) GTEST_SKIP() << "torvik-tbgen is not built here";
         startFreshSearch();
-        searchLimits.tablebasePieces = registerTablebases(dir().c_str(), 4 << 20);
+        const TablebaseSetUp tables = registerTablebases(dir().c_str(), 4 << 20);
+        ASSERT_EQ(tables.failure, "");
+        searchLimits.tablebasePieces = tables.men;
     }
     void TearDown() override {
         registerTablebases("", 0);

@@ -48,15 +48,33 @@ TEST_F(TablebaseRegistry, DirectoriesInOrder) {
     writeTable(b + "/kbnk.nbb", tablePositions(Kbnk, 1), twos);
     // Blanks around a folder, as a user types "a; b", are not part of its name.
     for (const std::string separator : {";", ",", "; ", " , "}) {
-        EXPECT_EQ(registerTablebases((a + separator + b).c_str(), 1 << 20), 4) << separator;
+        EXPECT_EQ(registerTablebases((a + separator + b).c_str(), 1 << 20).men, 4) << separator;
         EXPECT_EQ(std::string(registeredTablePath(Kpk, 0)), a + "/kpk.nbw");
         EXPECT_EQ(readTableValue(Kpk, 0, 0), 1);
         EXPECT_TRUE(tableRegistered(Kbnk, 1));
         EXPECT_FALSE(tableRegistered(Kbnk, 0));
         EXPECT_FALSE(tableRegistered(Kpk, 1));
     }
-    EXPECT_EQ(registerTablebases(a.c_str(), 1 << 20), 3);
-    EXPECT_EQ(registerTablebases((a + "/none").c_str(), 1 << 20), 0);
+    EXPECT_EQ(registerTablebases(a.c_str(), 1 << 20).men, 3);
+    EXPECT_EQ(registerTablebases((a + "/none").c_str(), 1 << 20).men, 0);
+}
+
+// A file that is there but unusable stops the set-up with its message, which the driver prints
+// before it ends the program; the registry itself goes no further and ends nothing. So does a
+// cache that cannot be allocated.
+TEST_F(TablebaseRegistry, FailuresComeBackToTheCaller) {
+    const std::string dir = makeTempDir();
+    writeTable(kpkPath(dir), 100, zeros);
+    writeTable(dir + "/kbnk.nbw", tablePositions(Kbnk, 0), zeros);
+    const TablebaseSetUp broken = registerTablebases(dir.c_str(), 1 << 20);
+    EXPECT_EQ(broken.failure, "*** " + kpkPath(dir) + " corrupted\n");
+    EXPECT_FALSE(tableRegistered(Kbnk, 0));  // the first broken file ends the set-up
+#ifndef TORVIK_SANITIZED
+    // (AddressSanitizer stops the program on such a request instead of answering nothing.)
+    const TablebaseSetUp noMemory = registerTablebases(makeTempDir().c_str(), int64_t(1) << 60);
+    EXPECT_EQ(noMemory.failure, "*** Cannot allocate 1152921504606846976 bytes of memory\n");
+    EXPECT_EQ(tablebaseCacheSlots(), 0);
+#endif
 }
 
 // A cache one byte short of a slot has none and answers 127 without giving the table up; one

@@ -13,7 +13,9 @@ TEST(LargeMemory, BlocksComeZeroedWritableAndLargeOnesAligned) {
         SCOPED_TRACE(bytes);
         auto* p = static_cast<unsigned char*>(allocateLargeBlock(bytes));
         ASSERT_NE(p, nullptr);
-        if (bytes >= LargePage) EXPECT_EQ(reinterpret_cast<uintptr_t>(p) % LargePage, 0u);
+        if (bytes >= LargePage) {
+            EXPECT_EQ(reinterpret_cast<uintptr_t>(p) % LargePage, 0u);
+        }
         for (size_t i = 0; i < bytes; i += 4093) ASSERT_EQ(p[i], 0) << i;
         EXPECT_EQ(p[bytes - 1], 0);
         std::memset(p, 0xA5, bytes);

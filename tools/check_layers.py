@@ -5,6 +5,8 @@ Layers, top to bottom: driver -> search -> eval -> position -> platform; the tab
 (egtb/) and the book probe (book/) sit below the search and use only position/ and platform/.
 Beyond each folder's allowed list this checks that the folder graph has no cycle and that no two
 headers include each other. main.cpp, tests/ and bench/ may include anything.
+Only the driver ends the program: below driver/ no code calls exit, _exit, _Exit, quick_exit,
+abort or longjmp (a reader that meets the end of its input, or a set-up that fails, returns).
 Exit status 0 when every rule holds; otherwise each broken rule is printed and the status is 1.
 """
 import os
@@ -23,6 +25,8 @@ ALLOWED = {
 }
 
 INCLUDE = re.compile(r'^\s*#\s*include\s*"([^"]+)"', re.MULTILINE)
+PROCESS_END = re.compile(r'\b(exit|_exit|_Exit|quick_exit|abort|longjmp|siglongjmp)\s*\(')
+COMMENT = re.compile(r'//.*?$|/\*.*?\*/|"(?:\\.|[^"\\])*"', re.MULTILINE | re.DOTALL)
 
 
 def source_files(root):
@@ -42,9 +46,14 @@ def main():
     folder_graph = {folder: set() for folder in ALLOWED}
     for path in source_files(root):
         with open(os.path.join(root, path), encoding="utf-8") as f:
-            targets = INCLUDE.findall(f.read())
+            text = f.read()
+        targets = INCLUDE.findall(text)
         includes[path] = targets
         folder = path.split("/")[0]
+        if folder != "driver":
+            code = COMMENT.sub(lambda m: "" if m.group(0).startswith("/") else '""', text)
+            for call in sorted(set(PROCESS_END.findall(code))):
+                problems.append(f"{path}: calls {call}: only the driver ends the program")
         for target in targets:
             target_folder = target.split("/")[0] if "/" in target else folder
             if target_folder == folder:
@@ -85,7 +94,7 @@ def main():
     if problems:
         print(f"layer check: {len(problems)} problem(s)")
         return 1
-    print(f"layer check: {len(includes)} files, every include goes down")
+    print(f"layer check: {len(includes)} files, every include goes down, only the driver ends the program")
     return 0
 
 

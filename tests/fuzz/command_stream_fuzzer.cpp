@@ -1,17 +1,16 @@
 // The whole engine on a fuzzed standard input: protocol and console words, numbers, moves,
 // "edit" dialogues and "setboard" lines, read the way an interface or a console user would
-// send them. Each input is one run of the engine from its start-up; "quit" and the end of the
-// input come back here. Searches stop after a thousand nodes in this build.
+// send them. Each input is one run of the engine from its start-up to its return: "quit" and
+// the end of the input end the session as they do in the engine. Searches stop after a
+// thousand nodes in this build.
 #include <fcntl.h>
 #include <unistd.h>
 
-#include <csetjmp>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 
 #include "driver/startup.h"
-#include "platform/command_tokens.h"
 #include "platform/input.h"
 
 namespace {
@@ -45,7 +44,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     static char program[] = "torvik", mode[] = "xboard";
     static char* argv[] = {program, mode, nullptr};
-    if (setjmp(processEndPoint) == 0) engineMain(2, argv);
+    engineMain(2, argv);
     std::fflush(stdout);
     if (fchdir(startFolder) != 0) std::abort();
     return 0;

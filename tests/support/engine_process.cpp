@@ -1,6 +1,7 @@
 #include "support/engine_process.h"
 
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -15,6 +16,9 @@ namespace {
 
 int spawn(const std::vector<std::string>& args, const std::string& workDir, const EngineSetup& setup,
           int& toChild, int& fromChild) {
+    // ctest marks the tests it labels "unit"; those run in their own process only.
+    if (std::getenv("TORVIK_UNIT_TEST"))
+        ADD_FAILURE() << "this test starts the engine as a process: label it \"process\" in tests/CMakeLists.txt";
     if (setup.ownConfiguration && !workDir.empty()) {
         const std::string ini = workDir + "/Torvik4.ini";
         std::FILE* f = access(ini.c_str(), F_OK) != 0 ? std::fopen(ini.c_str(), "a") : nullptr;
