@@ -72,8 +72,13 @@ int main(int argc, char** argv) {
     const int wanted = argc >= 4 ? std::atoi(argv[3]) : 2000;
     initBenchTables();
     const auto registerStart = std::chrono::steady_clock::now();
-    const int men = registerTablebases(argv[1], cacheMb << 20);
+    const TablebaseSetUp setUp = registerTablebases(argv[1], cacheMb << 20);
     const double registerNs = nanosecondsSince(registerStart);
+    if (!setUp.failure.empty()) {
+        std::printf("%s\n", setUp.failure.c_str());
+        return 1;
+    }
+    const int men = setUp.men;
     std::vector<std::pair<int, int>> sides;
     for (int id = 1; id <= TableCount; ++id)
         for (int side = 0; side < 2; ++side)

@@ -159,7 +159,9 @@ TEST(TablebasePlayFiveMen, MatesAtTheTablesDistance) {
     setUpSearchSuite();
     initTablebaseIndexing();
     startFreshSearch();
-    searchLimits.tablebasePieces = registerTablebases(folder, 64 << 20);
+    const TablebaseSetUp setUp = registerTablebases(folder, 64 << 20);
+    ASSERT_EQ(setUp.failure, "");
+    searchLimits.tablebasePieces = setUp.men;
     ASSERT_EQ(searchLimits.tablebasePieces, 5);
     std::istringstream words(list);
     std::vector<std::string> names;

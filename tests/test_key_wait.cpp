@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
+#include <future>
 
 #include "platform/input.h"
 #include "support/fixtures.h"
@@ -18,11 +20,16 @@ TEST(KeyWait, PipeKeepsItsWords) {
 }
 
 TEST(KeyWait, ClosedOrSilentInputDoesNotBlock) {
-    feedStandardInput("");
-    waitForKey();
-    quietStandardInput();  // open, with nothing ever written
-    waitForKey();
-    SUCCEED();
+    // Each wait runs apart and must be over long before the guard's limit.
+    auto returns = [](auto prepare) {
+        prepare();
+        auto wait = std::async(std::launch::async, [] { waitForKey(); });
+        return wait.wait_for(std::chrono::seconds(20)) == std::future_status::ready;
+    };
+    EXPECT_TRUE(returns([] { feedStandardInput(""); }));
+    char word[16];
+    EXPECT_FALSE(readToken(word, sizeof word));  // the end of input is still there to be seen
+    EXPECT_TRUE(returns([] { quietStandardInput(); }));  // open, with nothing ever written
 }
 
 TEST(KeyWait, TerminalWaitsForOneKey) {

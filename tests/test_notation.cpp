@@ -159,14 +159,15 @@ TEST_F(GameMoves, PromotionAsksUntilAnswered) {
     EXPECT_EQ(prompts, 3u);
 }
 
-TEST_F(GameMoves, EndOfInputDuringThePromotionQuestionEndsTheProcess) {
+TEST_F(GameMoves, EndOfInputDuringThePromotionQuestionPlaysNothing) {
+    // The reader answers nothing once the input has ended; the driver then ends the session.
     setPositionFromFen("4k3/P7/8/8/8/8/8/4K3 w - -");
-    EXPECT_EXIT(
-        {
-            feedStandardInput("z");
-            applyTextMove(game, "a7a8");
-        },
-        ::testing::ExitedWithCode(0), "");
+    const GameRecord before = game;
+    feedStandardInput("z");
+    testing::internal::CaptureStdout();
+    EXPECT_FALSE(applyTextMove(game, "a7a8"));
+    testing::internal::GetCapturedStdout();
+    EXPECT_EQ(0, std::memcmp(&before, &game, sizeof game));
 }
 
 TEST_F(GameMoves, BadTextsChangeNothing) {

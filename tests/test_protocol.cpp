@@ -198,6 +198,8 @@ INSTANTIATE_TEST_SUITE_P(
 // (the first iteration is cut short too). It answers in a few milliseconds; the bound leaves
 // room for a loaded machine and still catches a move planned on a whole second.
 TEST(ClockRunningOut, AnswersInsideWhatIsLeft) {
+    // The engine's own processor time: a search that ran its usual share of a one-minute game
+    // takes seconds, while a busy machine only stretches the wall clock.
     constexpr double AnswerBoundSeconds = 0.3;
     for (const char* time : {"time 30\n", "time 5\n", "time 0\n"}) {
         SCOPED_TRACE(time);
@@ -205,11 +207,12 @@ TEST(ClockRunningOut, AnswersInsideWhatIsLeft) {
         engine.send("new\nlevel 0 1 0\npost\nhorloge\n");
         ASSERT_NE(engine.waitForLine("Temps restant", 30), "") << engine.transcript();
         engine.send(std::string(time) + "otim 6000\n");
-        const auto start = std::chrono::steady_clock::now();
+        const double start = engine.processorSeconds();
         engine.send("e2e4\n");
         const std::string answer = engine.waitForLine(". ... ", 30);
-        const double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        const double took = engine.processorSeconds() - start;
         ASSERT_NE(answer, "") << engine.transcript();
+        ASSERT_GE(start, 0);
         EXPECT_LT(took, AnswerBoundSeconds) << engine.transcript();
 
         initEngineTables();

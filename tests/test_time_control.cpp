@@ -254,7 +254,8 @@ TEST(MarkSearchStart, ElapsedCountsFromTheMark) {
     EXPECT_GE(elapsed, 7999);
     EXPECT_LE(elapsed, 8999);
     // Whole seconds are truncated milliseconds, not turns of the calendar second.
-    moveTimer.searchStartTick = tickMilliseconds() - 1999;
+    // 1.5 s: rounding would say 2, and half a second of margin for a busy machine.
+    moveTimer.searchStartTick = tickMilliseconds() - 1500;
     EXPECT_EQ(elapsedSeconds(), 1);
 }
 

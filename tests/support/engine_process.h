@@ -52,6 +52,9 @@ public:
     // it), or -1 if it had to be killed after the timeout.
     int waitForExit(int timeoutSeconds = 30);
     const std::string& transcript() const { return transcript_; }
+    // Processor time (user and system, every thread) the engine has used so far; a bound on it
+    // holds on a busy machine, where one on the wall clock does not.
+    double processorSeconds() const;
 
 private:
     bool readSome(int timeoutMs);
