@@ -17,9 +17,8 @@ namespace {
 // whatever the key file holds.
 constexpr HashKey InitialBookKey = 0x521D63F0B9DBC7F0ull;
 
-// 256 bytes hold the longest directory the configuration gives (127 characters) and a name.
-char keyPath_[256];
-char statisticsPath_[256];
+std::string keyPath_;
+std::string statisticsPath_;
 // The key file as it was at start-up: a book copied over it while the engine runs cannot pull
 // it from under the search.
 std::vector<unsigned char> keyFile_;
@@ -47,7 +46,7 @@ std::string bookProblem() {
         return text;
     }
     if (keyCount_ == 0) return "";  // every probe finds nothing, whatever the statistics hold
-    std::FILE* f = std::fopen(statisticsPath_, "rb");
+    std::FILE* f = std::fopen(statisticsPath_.c_str(), "rb");
     if (!f) {
         std::snprintf(text, sizeof text, "%s illisible (%s)", BookStatisticsFileName, std::strerror(errno));
         return text;
@@ -108,10 +107,10 @@ int nextBookRandom() {
 bool openBook(const char* directory, int tournament) {
     closeBook();
     tournament_ = tournament;
-    std::snprintf(keyPath_, sizeof keyPath_, "%s/%s", directory, BookKeyFileName);
-    std::snprintf(statisticsPath_, sizeof statisticsPath_, "%s/%s", directory, BookStatisticsFileName);
+    keyPath_ = std::string(directory) + "/" + BookKeyFileName;
+    statisticsPath_ = std::string(directory) + "/" + BookStatisticsFileName;
     std::string problem;
-    if (readWholeFile(keyPath_, keyFile_)) {
+    if (readWholeFile(keyPath_.c_str(), keyFile_)) {
         // Trailing bytes that do not make a whole entry are ignored.
         keyCount_ = int64_t(keyFile_.size() / BookKeyBytes);
         problem = bookProblem();
@@ -148,7 +147,7 @@ int64_t findBookKey(HashKey key) {
 
 bool readBookRecord(int64_t index, BookRecord& record) {
     if (index < 0) return false;
-    FILE* f = std::fopen(statisticsPath_, "rb");
+    FILE* f = std::fopen(statisticsPath_.c_str(), "rb");
     if (!f) return false;
     unsigned char bytes[BookRecordBytes];
     const bool ok = fseeko(f, off_t(index) * BookRecordBytes, SEEK_SET) == 0 &&
@@ -160,7 +159,7 @@ bool readBookRecord(int64_t index, BookRecord& record) {
 
 void writeBookAnnotation(int64_t index, uint32_t flags) {
     if (index < 0) return;
-    FILE* f = std::fopen(statisticsPath_, "rb+");
+    FILE* f = std::fopen(statisticsPath_.c_str(), "rb+");
     if (!f) return;
     unsigned char bytes[BookRecordBytes];
     const off_t offset = off_t(index) * BookRecordBytes;

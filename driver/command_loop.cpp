@@ -283,6 +283,7 @@ constexpr Command Commands[] = {
     {"temps_fixe", run<commandTempsFixe>},
     {"temps", run<commandTemps>},
     {"horloge", run<commandHorloge>},
+    {"configuration", run<commandConfiguration>},
     {"trm", run<commandTrm>},
     {"probleme", run<runProblem>},
     {"automatique", ignored},

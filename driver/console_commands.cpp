@@ -153,3 +153,11 @@ void commandMode() {
         default: break;  // no such item
     }
 }
+
+void commandConfiguration() {
+    if (engine.configurationFile[0] != 0)
+        std::printf("Configuration : %s\n", engine.configurationFile);
+    else
+        std::printf("Configuration : aucune (valeurs par défaut)\n");
+    std::fflush(stdout);
+}

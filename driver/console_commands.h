@@ -10,3 +10,5 @@ void commandTrm();
 void commandHorloge();
 // One "mode" item; returns nothing, the loop goes on reading.
 void commandMode();
+// "configuration": which configuration file was read at start-up, if any.
+void commandConfiguration();

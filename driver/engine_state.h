@@ -3,9 +3,14 @@
 
 #include <cstdint>
 
+// A folder resolved from the configuration file can be longer than the 127 characters of a value
+// (a relative one is put under the file's folder).
+constexpr int PathSize = 4096;
+
 struct EngineState {
-    char bookPath[128];
-    char tablebasePath[128];
+    char configurationFile[PathSize];  // the file read at start-up, empty when none was found
+    char bookPath[PathSize];
+    char tablebasePath[PathSize];
     int tournamentBook;
     int64_t tablebaseCacheBytes;
     int hashSizeLog2;

@@ -14,7 +14,9 @@
 #include "egtb/registry.h"
 #include "platform/clock.h"
 #include "platform/config.h"
+#include "platform/config_location.h"
 #include "platform/input.h"
+#include "platform/paths.h"
 #include "platform/signals.h"
 #include "position/board.h"
 #include "position/notation.h"
@@ -38,17 +40,62 @@ void printBanner() {
     std::fflush(stdout);
 }
 
+const char* const ConfigurationFileName = "Torvik4.ini";
+const char* const DefaultTablebasePath = "C:\\Tb";
+
+// A folder list as written in the file, its relative folders put under base; the text is kept as
+// written when no folder changes (so the start-up line shows what the user wrote).
+std::string resolvedFolderList(const std::string& written, const std::string& base) {
+    std::string joined;
+    bool changed = false, first = true;
+    for (const std::string& folder : splitFolderList(written)) {
+        const std::string resolved = resolvePath(folder, base);
+        changed = changed || resolved != folder;
+        joined += (first ? "" : ";") + resolved;
+        first = false;
+    }
+    return changed ? joined : written;
+}
+
+void storePath(char* out, const std::string& path) { std::snprintf(out, PathSize, "%s", path.c_str()); }
+
+// The first configuration file found is read; one that is there but cannot be read is reported
+// and passed over.
+std::string findConfigurationFile(const std::string& directory) {
+    for (const std::string& candidate : configurationCandidates(directory, ConfigurationFileName)) {
+        const FileState state = fileState(candidate);
+        if (state == FileState::Readable) return candidate;
+        if (state == FileState::Unreadable) {
+            std::printf("ERREUR : fichier de configuration illisible (%s)\n", candidate.c_str());
+            std::fflush(stdout);
+        }
+    }
+    return std::string();
+}
+
 void readConfiguration() {
     std::string directory = currentDirectory();
     if (directory.size() > 260) directory.resize(260);
-    std::string file = directory + "/Torvik4.ini";
-    readProfileString(file, "OpeningBook", "Path", directory.c_str(), engine.bookPath, sizeof engine.bookPath);
+    const std::string file = findConfigurationFile(directory);
+    storePath(engine.configurationFile, file);
+    // Relative folders are taken in the file's own folder; the working directory's file keeps
+    // them relative to the working directory, which is the same place.
+    const std::string workingFile = directory + "/" + ConfigurationFileName;
+    const std::string base = file.empty() || file == workingFile ? std::string() : folderOf(file);
+
+    char written[128];
+    readProfileString(file, "OpeningBook", "Path", directory.c_str(), written, sizeof written);
+    // An empty Path names the working directory, as it does for the tablebases.
+    storePath(engine.bookPath, written[0] == 0 ? directory : resolvePath(written, base));
     engine.tournamentBook = saturateToInt(readProfileInt(file, "OpeningBook", "Tournament", 0));
     // The book builder's table, in MiB: from 4 MiB to 1 TiB.
     const long long buildMb = readProfileInt(file, "OpeningBook", "BuildMemoryMb", DefaultEncyclopediaMemoryMb);
     encyclopediaSettings.memoryBytes = (buildMb < 4 ? 4 : buildMb > (1LL << 20) ? 1LL << 20 : buildMb) << 20;
     engine.hashSizeLog2 = saturateToInt(readProfileInt(file, "HashTable", "Size", 15));
-    readProfileString(file, "Endgame", "Path", "C:\\Tb", engine.tablebasePath, sizeof engine.tablebasePath);
+    readProfileString(file, "Endgame", "Path", DefaultTablebasePath, written, sizeof written);
+    // The default names no folder on this system; it is kept as it stands.
+    storePath(engine.tablebasePath,
+              std::strcmp(written, DefaultTablebasePath) == 0 ? written : resolvedFolderList(written, base));
     long long cacheMb = readProfileInt(file, "Endgame", "CacheSizeMb", 1);
     // Mebibytes to bytes; a value beyond any real memory is kept from overflowing.
     if (cacheMb > (1LL << 40)) cacheMb = 1LL << 40;

@@ -9,6 +9,7 @@
 #include "egtb/block_decoder.h"
 #include "egtb/indexing.h"
 #include "egtb/material_tree.h"
+#include "platform/paths.h"
 
 namespace {
 
@@ -299,18 +300,10 @@ int registerTablebases(const char* pathList, int64_t cacheBytes) {
     releaseTablebases();
 
     int largest = 0;
-    const std::string list = pathList ? pathList : "";
-    size_t from = 0;
-    for (;;) {
-        const size_t end = list.find_first_of(",;", from);
-        const std::string directory =
-            list.substr(from, end == std::string::npos ? std::string::npos : end - from);
+    for (const std::string& directory : splitFolderList(pathList ? pathList : ""))
         for (int id = 1; id <= TableCount; ++id)
             for (int side = 0; side < 2; ++side)
                 if (registerTableFile(directory.c_str(), id, side)) largest = std::max(largest, id);
-        if (end == std::string::npos) break;
-        from = end + 1;
-    }
     if (compressedFiles > 0 && !allocateDecodeWorkArea()) {
         std::printf("*** Cannot allocate decode block: error code %d\n", DecoderOutOfMemory);
         stopProgram();

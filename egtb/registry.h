@@ -5,10 +5,11 @@
 #include <cstdint>
 #include <string>
 
-// Registers the tablebases found in the directories of pathList (separated by "," or ";"; the
-// first directory holding a table wins) and sets up a block cache of cacheBytes. Returns the
-// largest number of men (kings included) of a registered table, 0 when none. A file that is
-// there but unusable ends the program with exit status 1 after its "***" message.
+// Registers the tablebases found in the directories of pathList (separated by "," or ";", each
+// trimmed of blanks; the first directory holding a table wins) and sets up a block cache of
+// cacheBytes. Returns the largest number of men (kings included) of a registered table, 0 when
+// none. A file that is there but unusable ends the program with exit status 1 after its "***"
+// message.
 int registerTablebases(const char* pathList, int64_t cacheBytes);
 
 constexpr int TableNotFound = 0;

@@ -7,14 +7,14 @@
 #include <cstdio>
 #include <cstring>
 
-namespace {
-
-std::string trim(const std::string& s) {
+std::string trimBlanks(const std::string& s) {
     size_t b = 0, e = s.size();
     while (b < e && std::isspace(static_cast<unsigned char>(s[b]))) ++b;
     while (e > b && std::isspace(static_cast<unsigned char>(s[e - 1]))) --e;
     return s.substr(b, e - b);
 }
+
+namespace {
 
 bool sameWord(const std::string& a, const char* b) {
     size_t n = std::strlen(b);
@@ -35,14 +35,17 @@ bool lookUp(const std::string& file, const char* section, const char* key, std::
     for (;;) {
         line.clear();
         while ((c = std::fgetc(f)) != EOF && c != '\n') line.push_back(char(c));
-        std::string t = trim(line);
+        std::string t = trimBlanks(line);
         if (!t.empty() && t[0] == '[') {
             size_t close = t.find(']');
-            inSection = close != std::string::npos && sameWord(trim(t.substr(1, close - 1)), section);
+            inSection = close != std::string::npos && sameWord(trimBlanks(t.substr(1, close - 1)), section);
         } else if (inSection && !t.empty() && t[0] != ';') {
             size_t eq = t.find('=');
-            if (eq != std::string::npos && sameWord(trim(t.substr(0, eq)), key)) {
-                value = trim(t.substr(eq + 1));
+            if (eq != std::string::npos && sameWord(trimBlanks(t.substr(0, eq)), key)) {
+                value = trimBlanks(t.substr(eq + 1));
+                // Path="C:\My Tables": the quotes a user puts around a value are not part of it.
+                if (value.size() >= 2 && value.front() == '"' && value.back() == '"')
+                    value = value.substr(1, value.size() - 2);
                 found = true;
                 break;
             }

@@ -4,9 +4,12 @@
 
 #include <string>
 
+// s without its leading and trailing blanks.
+std::string trimBlanks(const std::string& s);
 // The working directory (empty if it cannot be read).
 std::string currentDirectory();
-// The value of key in section, surrounding blanks trimmed and cut to size - 1 characters;
+// The value of key in section, surrounding blanks and one pair of double quotes around it
+// removed, cut to size - 1 characters;
 // the default when the file, section or key is missing.
 void readProfileString(const std::string& file, const char* section, const char* key,
                        const char* defaultValue, char* out, int size);

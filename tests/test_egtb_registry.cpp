@@ -46,8 +46,9 @@ TEST_F(TablebaseRegistry, DirectoriesInOrder) {
     writeTable(a + "/kpk.nbw", tablePositions(Kpk, 0), ones);
     writeTable(b + "/kpk.nbw", tablePositions(Kpk, 0), twos);
     writeTable(b + "/kbnk.nbb", tablePositions(Kbnk, 1), twos);
-    for (const char separator : {';', ','}) {
-        EXPECT_EQ(registerTablebases((a + separator + b).c_str(), 1 << 20), 4);
+    // Blanks around a folder, as a user types "a; b", are not part of its name.
+    for (const std::string separator : {";", ",", "; ", " , "}) {
+        EXPECT_EQ(registerTablebases((a + separator + b).c_str(), 1 << 20), 4) << separator;
         EXPECT_EQ(std::string(registeredTablePath(Kpk, 0)), a + "/kpk.nbw");
         EXPECT_EQ(readTableValue(Kpk, 0, 0), 1);
         EXPECT_TRUE(tableRegistered(Kbnk, 1));

@@ -23,9 +23,11 @@ namespace {
 const std::string Fixture = std::string(TORVIK_TEST_DATA) + "/encyclopedia_games.pgn";
 const char* const OneGame = "[Event \"E\"]\n[Result \"1-0\"]\n\n1. e4 e5 2. Nf3 Nc6 3. Bb5 a6 1-0\n";
 
+// The files of a folder but the empty Torvik4.ini a process test gets from its harness.
 std::set<std::string> namesIn(const std::string& folder) {
     std::set<std::string> names;
     for (const auto& entry : fs::directory_iterator(folder)) names.insert(entry.path().filename().string());
+    names.erase("Torvik4.ini");
     return names;
 }
 
@@ -62,7 +64,11 @@ EngineRun runWithFileSizeLimit(const std::string& input, const std::string& fold
     std::unique_ptr<EngineSession> started;
     {
         const FileSizeLimit limit(bytes);
-        started = std::make_unique<EngineSession>(std::vector<std::string>{}, folder);
+        // The engine gets the signal's default action, as from a shell: it must ignore the
+        // signal itself, or the first write past the limit ends it.
+        EngineSetup setup;
+        setup.defaultSignals = {SIGXFSZ};
+        started = std::make_unique<EngineSession>(std::vector<std::string>{}, folder, setup);
     }
     EngineSession& session = *started;
     session.send(input);

@@ -8,6 +8,8 @@
 #include <functional>
 #include <ostream>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "support/engine_process.h"
 
@@ -33,9 +35,17 @@ void startPondering(EngineSession& engine) {
     ASSERT_NE(engine.waitForLine(" 4 ", 30), "") << engine.transcript();
 }
 
+// The engine started with these signals ignored and these at their default action.
+EngineSetup signals(std::vector<int> ignored, std::vector<int> atDefault) {
+    EngineSetup setup;
+    setup.ignoredSignals = std::move(ignored);
+    setup.defaultSignals = std::move(atDefault);
+    return setup;
+}
+
 struct EndCase {
     const char* name;
-    SpawnOptions options;
+    EngineSetup setup;
     std::function<void(EngineSession&)> start;
     std::function<void(EngineSession&)> end;
     int exitStatus;
@@ -47,7 +57,7 @@ class SessionEndTest : public ::testing::TestWithParam<EndCase> {};
 
 TEST_P(SessionEndTest, EngineLeavesSoon) {
     const EndCase& c = GetParam();
-    EngineSession engine({}, makeTempDir(), c.options);
+    EngineSession engine({}, makeTempDir(), c.setup);
     c.start(engine);
     if (HasFatalFailure()) return;
     const auto ended = Clock::now();
@@ -69,13 +79,13 @@ INSTANTIATE_TEST_SUITE_P(
         EndCase{"InputClosedWhilePondering", {}, startPondering, closeInput, 0},
         // The GUI killed: no reader of the engine's output, its input still open. Without the
         // signal the engine writes into the void (with the default action it would die of it).
-        EndCase{"OutputReaderGoneDuringSearch", {{SIGPIPE}, {}}, startSearch, closeOutput, 0},
-        EndCase{"OutputReaderGoneWhilePondering", {{SIGPIPE}, {}}, startPondering, closeOutput, 0},
-        EndCase{"OutputReaderGoneWithDefaultSigpipe", {{}, {SIGPIPE}}, startSearch, closeOutput, 0},
+        EndCase{"OutputReaderGoneDuringSearch", signals({SIGPIPE}, {}), startSearch, closeOutput, 0},
+        EndCase{"OutputReaderGoneWhilePondering", signals({SIGPIPE}, {}), startPondering, closeOutput, 0},
+        EndCase{"OutputReaderGoneWithDefaultSigpipe", signals({}, {SIGPIPE}), startSearch, closeOutput, 0},
         EndCase{"TermDuringSearch", {}, startSearch, terminate, killedBySignal(SIGTERM)},
         // Started by a process that ignores SIGTERM (the disposition survives exec).
-        EndCase{"TermIgnoredByTheParent", {{SIGTERM}, {}}, startSearch, terminate, killedBySignal(SIGTERM)},
-        EndCase{"TermWhilePondering", {{SIGTERM}, {}}, startPondering, terminate, killedBySignal(SIGTERM)}),
+        EndCase{"TermIgnoredByTheParent", signals({SIGTERM}, {}), startSearch, terminate, killedBySignal(SIGTERM)},
+        EndCase{"TermWhilePondering", signals({SIGTERM}, {}), startPondering, terminate, killedBySignal(SIGTERM)}),
     [](const ::testing::TestParamInfo<EndCase>& p) { return std::string(p.param.name); });
 
 }  // namespace

@@ -1,14 +1,22 @@
 #!/usr/bin/env bash
-# Installs the engine the two ways a user gets it, `cmake --install` and the Debian package
-# unpacked into a scratch root, and checks what lands there: the file layout, the package's
-# control fields, the installed engine answering a short xboard exchange from a folder holding
-# the sample Torvik4.ini, and a manual page that renders without a warning and documents every
-# command word and configuration key the engine knows.
+# Installs the engine the ways a user gets it and checks what lands there:
+# - `cmake --install` of the build under test (into a scratch DESTDIR): the file layout;
+# - a package build of its own (prefix /usr, the 3-man tablebases shipped, configured as on a
+#   machine without GoogleTest): `cpack -G DEB`, the package's control fields and layout;
+# - that package installed for real with dpkg (as root; removed again afterwards, also on
+#   failure) and started as a GUI starts it, from an empty home folder with no Torvik4.ini but
+#   /etc/torvik's: no error at start-up, a book move at once, mates announced from the shipped
+#   tablebases, the order in which configuration files win, xboard listing the engine from its
+#   plugin file and playing a game to its end with the command that file gives;
+# - a manual page that renders without a warning and documents every command word and
+#   configuration key the engine knows.
 # Exit status 77 (skipped) where the packaging or manual-page tools are missing.
 #
-# usage: package_test.sh CMAKE CPACK BUILD_DIR SOURCE_DIR WORK_DIR INSTALL_TOOLS(0|1)
+# usage: package_test.sh CMAKE CPACK BUILD_DIR SOURCE_DIR WORK_DIR INSTALL_TOOLS(0|1) [CMAKE_OPTION ...]
+# The options are given to the package build's configuration (the build type, the sanitizers).
 set -euo pipefail
 cmake=$1 cpack=$2 build=$3 source=$4 work=$5 tools=$6
+shift 6
 
 for tool in dpkg dpkg-deb man groff lexgrog gzip file; do
   if ! command -v "$tool" >/dev/null; then
@@ -25,45 +33,97 @@ fail() {
 rm -rf "$work"
 mkdir -p "$work"
 
-# The files of an installation under PREFIX, one relative path a line.
+# Every file under a root, one relative path a line.
 installed_files() { (cd "$1" && find . -type f | sed 's|^\./||' | LC_ALL=C sort); }
 
-# The engine, its compressed manual page and its documentation, plus the benchmark programs
-# and tools only when they were asked for.
+# The files an installation under PREFIX (relative to the root, e.g. usr/local) puts there with
+# its configuration in SYSCONF: the engine, its manual page and documentation, the book, the
+# xboard plugin files, the tablebases when TABLES is 1, and the benchmark programs and tools
+# only when they were asked for.
 check_layout() {
-  local prefix=$1 games=$2 expected
-  expected=$(printf '%s\n' "$games/torvik" share/doc/torvik/README.md \
-    share/doc/torvik/Torvik4.ini share/man/man6/torvik.6.gz | LC_ALL=C sort)
-  local files
-  files=$(installed_files "$prefix")
+  local root=$1 prefix=$2 sysconf=$3 tables=$4 expected files
+  expected=$({
+    printf '%s\n' "$prefix/games/torvik" "$prefix/share/doc/torvik/README.md" \
+      "$prefix/share/doc/torvik/Torvik4.ini" "$prefix/share/man/man6/torvik.6.gz" \
+      "$prefix/share/games/torvik/Torvik.bib" "$prefix/share/games/torvik/Zorozavadari.dor" \
+      "$prefix/share/games/plugins/xboard/torvik.eng" "$prefix/share/games/plugins/logos/torvik.png" \
+      "$sysconf/torvik/Torvik4.ini"
+    if [ "$tables" = 1 ]; then
+      for t in kpk knk kbk krk kqk; do
+        printf '%s\n' "$prefix/share/games/torvik/tb/$t.nbw" "$prefix/share/games/torvik/tb/$t.nbb"
+      done
+    fi
+  } | LC_ALL=C sort)
+  files=$(installed_files "$root")
   if [ "$tools" = 1 ]; then
-    grep -qx "$games/torvik-bench" <<<"$files" || fail "torvik-bench not installed in $prefix"
-    files=$(grep -v "^$games/torvik-" <<<"$files")
+    grep -qx "$prefix/games/torvik-bench" <<<"$files" || fail "torvik-bench not installed in $root/$prefix"
+    files=$(grep -v "^$prefix/games/torvik-" <<<"$files")
   fi
-  [ "$files" = "$expected" ] || fail "files under $prefix:
+  [ "$files" = "$expected" ] || fail "files under $root:
 $files
 expected:
 $expected"
-  [ -x "$prefix/$games/torvik" ] || fail "$prefix/$games/torvik is not executable"
+  [ -x "$root/$prefix/games/torvik" ] || fail "$root/$prefix/games/torvik is not executable"
 }
 
-echo "== cmake --install"
-"$cmake" --install "$build" --prefix "$work/prefix" >/dev/null
-check_layout "$work/prefix" games
+# The installation's configuration folder, from the build's cache.
+cache_value() { sed -n "s/^$2:[A-Z]*=//p" "$1/CMakeCache.txt"; }
+
+echo "== cmake --install of the build under test"
+prefix=$(cache_value "$build" CMAKE_INSTALL_PREFIX)
+sysconf=$(cache_value "$build" CMAKE_INSTALL_SYSCONFDIR)
+case $sysconf in /*) ;; *) sysconf=$prefix/$sysconf ;; esac
+[ "$prefix" = /usr ] && sysconf=/etc  # as GNUInstallDirs has it
+tables=0
+[ -f "$build/tb/krk.nbw" ] && tables=1
+DESTDIR=$work/local "$cmake" --install "$build" >/dev/null
+check_layout "$work/local" "${prefix#/}" "${sysconf#/}" "$tables"
+grep -qx "Path=$prefix/share/games/torvik" "$work/local/${sysconf#/}/torvik/Torvik4.ini" ||
+  fail "the installed configuration does not name the installed book folder"
+if [ "$prefix" != /usr ]; then
+  # A Debian package lives in /usr: cpack refuses another prefix and says what to do.
+  if (cd "$work" && "$cpack" -G DEB --config "$build/CPackConfig.cmake" -B "$work/refused" >"$work/refused.txt" 2>&1); then
+    fail "cpack made a Debian package for the prefix $prefix"
+  fi
+  grep -q 'DCMAKE_INSTALL_PREFIX=/usr' "$work/refused.txt" || fail "cpack's refusal does not say what to do: $(cat "$work/refused.txt")"
+fi
+
+echo "== the package build (prefix /usr, tablebases shipped, no GoogleTest)"
+pkgbuild=$work/build
+"$cmake" -S "$source" -B "$pkgbuild" -DCMAKE_INSTALL_PREFIX=/usr -DTORVIK_SHIP_TABLEBASES=ON \
+  -DCMAKE_DISABLE_FIND_PACKAGE_GTest=ON -DTORVIK_INSTALL_TOOLS="$tools" -DTORVIK_BENCH="$tools" "$@" \
+  >"$work/configure.txt" 2>&1 || { cat "$work/configure.txt"; fail "the package build does not configure"; }
+# Without GoogleTest the tests are left out with one line, and the engine still builds.
+grep -q 'GoogleTest not found' "$work/configure.txt" || fail "no line saying the tests are not built"
+pkgtables=1
+if grep -q 'the tablebases are not shipped' "$work/configure.txt"; then
+  echo "note: $(grep 'the tablebases are not shipped' "$work/configure.txt")"
+  pkgtables=0
+fi
+"$cmake" --build "$pkgbuild" -j2 >"$work/build.txt" 2>&1 || { tail -30 "$work/build.txt"; fail "the package build fails"; }
+grep 'Opening book:' "$work/build.txt" || fail "the build did not report the book"
+# The book is made again by every build: the same games give the same bytes.
+if [ -f "$build/book/Torvik.bib" ]; then
+  cmp "$build/book/Torvik.bib" "$pkgbuild/book/Torvik.bib" || fail "two builds made different key files"
+  cmp "$build/book/Zorozavadari.dor" "$pkgbuild/book/Zorozavadari.dor" || fail "two builds made different statistics files"
+fi
 
 echo "== cpack -G DEB"
-(cd "$work" && "$cpack" -G DEB --config "$build/CPackConfig.cmake" -B "$work/package" >/dev/null)
+(cd "$work" && "$cpack" -G DEB --config "$pkgbuild/CPackConfig.cmake" -B "$work/package" >/dev/null)
 shopt -s nullglob
 debs=("$work"/package/*.deb)
 [ ${#debs[@]} = 1 ] || fail "expected one .deb, found ${#debs[@]}"
 deb=${debs[0]}
 dpkg-deb -I "$deb"
+dpkg-deb -c "$deb"
+echo "package size: $(stat -c %s "$deb") bytes"
 
 field() { dpkg-deb -f "$deb" "$1"; }
 [ "$(field Package)" = torvik ] || fail "package name $(field Package)"
 [ "$(field Section)" = games ] || fail "section $(field Section)"
 [ "$(field Architecture)" = "$(dpkg --print-architecture)" ] || fail "architecture $(field Architecture)"
 [ "$(field Description | wc -l)" -ge 3 ] || fail "no long description"
+field Description | grep -q 'xboard' || fail "the description does not name the interfaces it is for"
 # Only the compiler's run-time libraries (and the sanitizers' in such a build).
 depends=$(field Depends | tr ',' '\n' | sed 's/(.*)//; s/ //g' | grep -v '^$' || true)
 grep -qx 'libstdc++6' <<<"$depends" || fail "no dependency on libstdc++6: $(field Depends)"
@@ -71,24 +131,21 @@ while read -r dep; do
   [[ $dep =~ ^(libc6|libgcc-s1|libstdc\+\+6|libasan[0-9]+|libubsan[0-9]+)$ ]] ||
     fail "unexpected dependency $dep"
 done <<<"$depends"
+dpkg-deb --ctrl-tarfile "$deb" | tar -xOf - ./conffiles | grep -qx /etc/torvik/Torvik4.ini ||
+  fail "/etc/torvik/Torvik4.ini is not a conffile"
 
 root=$work/root
 dpkg -x "$deb" "$root"
-check_layout "$root/usr" games
+check_layout "$root" usr etc "$pkgtables"
 file -L "$root/usr/games/torvik" | grep -q 'ELF.*, stripped' || fail "engine not a stripped ELF program: $(file "$root/usr/games/torvik")"
-
-echo "== the installed engine under a short xboard exchange"
-play=$work/play
-mkdir -p "$play"
-cp "$root/usr/share/doc/torvik/Torvik4.ini" "$play/"
-status=0
-(cd "$play" && printf 'xboard\nnew\nsd 2\ngo\nquit\n' | timeout 120 "$root/usr/games/torvik" xboard >out.txt 2>&1) ||
-  status=$?
-cat "$play/out.txt"
-[ "$status" = 0 ] || fail "exit status $status"
-grep -qxF "/* Torvik $(field Version) */" "$play/out.txt" || fail "banner does not show the package version $(field Version)"
-grep -qx 'Chess' "$play/out.txt" || fail "no Chess line"
-grep -Eqx '1\. \.\.\. [a-h][1-8][a-h][1-8][QRBN]?' "$play/out.txt" || fail "no engine move line"
+# A package for any machine of the architecture: not tuned for this processor.
+grep -q '^TORVIK_NATIVE:BOOL=OFF' "$pkgbuild/CMakeCache.txt" || fail "the package build is tuned for this processor"
+# xboard's plugin file: its format line, the command, the variants.
+eng=$root/usr/share/games/plugins/xboard/torvik.eng
+cmp "$source/data/xboard/torvik.eng" "$eng" && [ "$(sed -n 2p "$eng")" = 'torvik xboard' ] &&
+  [ "$(sed -n 3p "$eng")" = chess ] && [ "$(wc -l <"$eng")" = 3 ] || fail "unexpected plugin file: $(cat "$eng")"
+file "$root/usr/share/games/plugins/logos/torvik.png" | grep -q 'PNG image data, 100 x 50' ||
+  fail "the logo is not a 100x50 PNG: $(file "$root/usr/share/games/plugins/logos/torvik.png")"
 
 echo "== the manual page"
 page=$work/torvik.6
@@ -108,7 +165,8 @@ for section in NAME SYNOPSIS DESCRIPTION OPTIONS CONFIGURATION FILES 'EXIT STATU
   grep -qx "$section" <<<"$text" || fail "no $section section"
 done
 for word in -fd Torvik4.ini Torvik.bib Zorozavadari.dor .nbw .nbb .emd Test.txt \
-  _encyclopedie.cle _zorozavadari.dor eco.bib EPD2DIAG.epd; do
+  _encyclopedie.cle _zorozavadari.dor eco.bib EPD2DIAG.epd /etc/torvik/Torvik4.ini \
+  '~/.config/torvik/Torvik4.ini' XDG_CONFIG_HOME '~/.local/share/torvik/tb' /usr/share/games/torvik; do
   grep -qF -- "$word" <<<"$text" || fail "the page does not mention $word"
 done
 
@@ -129,5 +187,97 @@ while read -r section key; do
   grep -qF "[$section]" <<<"$text" && grep -qF "$key=" <<<"$text" || missing+=" [$section]$key"
 done <<<"$keys"
 [ -z "$missing" ] || fail "not in the manual page:$missing"
+
+echo "== the package installed with dpkg"
+if [ "$(id -u)" != 0 ]; then
+  echo "not root: the installation with dpkg is skipped"
+  echo "package test passed"
+  exit 0
+fi
+cleanup() { dpkg -P torvik >/dev/null 2>&1 || true; }
+trap cleanup EXIT
+dpkg -i "$deb" >"$work/dpkg.txt" 2>&1 || { cat "$work/dpkg.txt"; fail "dpkg -i failed"; }
+[ -x /usr/games/torvik ] && [ -f /etc/torvik/Torvik4.ini ] || fail "dpkg -i did not install the engine and /etc/torvik"
+[ ! -e /usr/games/Torvik4.ini ] || fail "a Torvik4.ini beside the installed engine"
+
+# The engine as a GUI starts it: an empty home folder, an empty working directory, nothing in
+# the environment that names a configuration.
+home=$work/user
+mkdir -p "$home" "$work/cwd"
+engine() { (cd "$work/cwd" && env -i HOME="$home" PATH=/usr/games:/usr/bin:/bin timeout 60 /usr/games/torvik "$@"); }
+
+out=$(printf 'xboard\nnew\npost\ngo\nconfiguration\nquit\n' | engine xboard)
+printf '%s\n' "$out" | head -n 12
+! grep -qiE 'erreur|error' <<<"$out" || fail "an error line at start-up"
+grep -qx "Biblioth.que d'ouverture (/usr/share/games/torvik)" <<<"$out" || fail "the installed book is not opened"
+grep -qx 'Configuration : /etc/torvik/Torvik4.ini' <<<"$out" || fail "/etc/torvik/Torvik4.ini not read"
+first=$(grep -nE '^1\. \.\.\. [a-h][1-8][a-h][1-8]$' <<<"$out" | head -n 1 | cut -d: -f1)
+[ -n "$first" ] || fail "no first move"
+thinking=$(head -n "$first" <<<"$out" | grep -cE '^ ?[0-9]+ -?[0-9]+ [0-9]+ +[0-9]+ ' || true)
+[ "$thinking" = 0 ] || fail "the first move was searched, not taken from the book"
+if [ "$pkgtables" = 1 ]; then
+  grep -q "^Base de donn.e des finales 3 pi.ces (.*/usr/share/games/torvik/tb.*)$" <<<"$out" ||
+    fail "no tablebase line for the shipped tables"
+fi
+
+# KRK and KQK: one ply deep the search sees no mate; the shipped tables give the mate score.
+# The same positions with a Torvik4.ini in the working directory that names no tablebase folder
+# show the difference.
+mate_at_depth_one() { grep -qE '^ 1 29[89][0-9][0-9] ' <<<"$1"; }
+if [ "$pkgtables" = 1 ]; then
+  for fen in '8/8/8/4k3/8/8/8/K6R w - -' '8/8/8/4k3/8/8/8/K6Q w - -'; do
+    with=$(printf 'setboard %s\nsd 3\ngo\nquit\n' "$fen" | engine xboard)
+    mate_at_depth_one "$with" || fail "no tablebase mate at depth 1 in $fen:
+$with"
+    printf '[Endgame]\nPath=none\n' >"$work/cwd/Torvik4.ini"
+    without=$(printf 'setboard %s\nsd 3\ngo\nquit\n' "$fen" | engine xboard)
+    rm "$work/cwd/Torvik4.ini"
+    ! mate_at_depth_one "$without" || fail "a mate at depth 1 without tablebases in $fen"
+    echo "$fen: $(grep -E '^ 1 29' <<<"$with" | tail -n 1)"
+  done
+fi
+
+# Which configuration wins: the working directory's, then the user's, then /etc/torvik's; an
+# unreadable or empty file. The diagram mode prints the table size (Nh=) and stops at once
+# without an EPD2DIAG.epd.
+size_read() { { engine EPD2DIAG.EPD </dev/null || true; } | sed -n 's/^Nh=//p'; }
+user=$home/.config/torvik
+[ "$(size_read)" = 20 ] || fail "without a user's file the size is not /etc/torvik's 20"
+mkdir -p "$user"
+printf '[HashTable]\nSize=18\n' >"$user/Torvik4.ini"
+[ "$(size_read)" = 18 ] || fail "the user's file does not win over /etc/torvik"
+grep -qx "Configuration : $user/Torvik4.ini" <<<"$(echo configuration | engine)" || fail "configuration does not name the user's file"
+printf '[HashTable]\nSize=16\n' >"$work/cwd/Torvik4.ini"
+[ "$(size_read)" = 16 ] || fail "the working directory's file does not win"
+rm "$work/cwd/Torvik4.ini"
+: >"$user/Torvik4.ini"
+[ "$(size_read)" = 15 ] || fail "an empty user's file does not give the defaults"
+rm "$user/Torvik4.ini"
+mkdir "$user/Torvik4.ini"
+out=$(engine EPD2DIAG.EPD </dev/null || true)
+grep -qx "ERREUR : fichier de configuration illisible ($user/Torvik4.ini)" <<<"$out" || fail "no message for an unreadable file: $out"
+grep -qx 'Nh=20' <<<"$out" || fail "after an unreadable user's file /etc/torvik is not read"
+rmdir "$user/Torvik4.ini"
+
+echo "== xboard lists the engine and plays a game with its plugin's command"
+if ! command -v xvfb-run >/dev/null || [ ! -x /usr/games/xboard ] || [ ! -x /usr/games/fairymax ]; then
+  echo "xboard, xvfb or fairymax missing: the game is skipped"
+else
+  command=$(sed -n 2p /usr/share/games/plugins/xboard/torvik.eng)
+  game=$work/xboard
+  mkdir -p "$game"
+  # xboard adds the engines of the plugin folder to its list (autoInstall) and saves the list
+  # on exit: here into a file of the test's own, and as if it had never saved settings before.
+  status=0
+  PATH=/usr/games:$PATH ENGINE_COMMAND=$command bash "$source/tests/xboard/match_vs_fairymax.sh" \
+    /usr/games/torvik "$game" 1 off -settingsFile "$game/xboardrc" -saveSettingsFile "$game/xboardrc" \
+    -saveSettingsOnExit true -saveDate 0 || status=$?
+  [ "$status" = 0 ] || fail "the game under xboard failed ($status)"
+  sed -n '/^-firstChessProgramNames/,/^}/p' "$game/xboardrc" | grep -qxF "\"$command\"" ||
+    fail "xboard does not list \"$command\": $(sed -n '/^-firstChessProgramNames/,/^}/p' "$game/xboardrc")"
+  grep -E '^[0-9]+ <first *: ' "$game/debug.txt" | sed -E 's/^[0-9]+ <first *: //' >"$game/engine-lines.txt"
+  grep -q "^Biblioth.que d'ouverture (/usr/share/games/torvik)$" "$game/engine-lines.txt" ||
+    fail "the engine under xboard did not open the installed book"
+fi
 
 echo "package test passed"

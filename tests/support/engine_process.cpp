@@ -7,13 +7,20 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
 namespace {
 
-int spawn(const std::vector<std::string>& args, const std::string& workDir, const SpawnOptions& options,
+int spawn(const std::vector<std::string>& args, const std::string& workDir, const EngineSetup& setup,
           int& toChild, int& fromChild) {
+    if (setup.ownConfiguration && !workDir.empty()) {
+        const std::string ini = workDir + "/Torvik4.ini";
+        std::FILE* f = access(ini.c_str(), F_OK) != 0 ? std::fopen(ini.c_str(), "a") : nullptr;
+        if (f != nullptr) std::fclose(f);
+    }
+    const std::string binary = setup.binary.empty() ? std::string(TORVIK_BINARY) : setup.binary;
     int in[2], out[2];
     if (pipe(in) != 0 || pipe(out) != 0) return -1;
     signal(SIGPIPE, SIG_IGN);
@@ -24,13 +31,20 @@ int spawn(const std::vector<std::string>& args, const std::string& workDir, cons
         dup2(out[1], 2);
         close(in[0]); close(in[1]); close(out[0]); close(out[1]);
         if (!workDir.empty() && chdir(workDir.c_str()) != 0) _exit(127);
-        for (int n : options.ignoredSignals) signal(n, SIG_IGN);
-        for (int n : options.defaultSignals) signal(n, SIG_DFL);
+        for (int n : setup.ignoredSignals) signal(n, SIG_IGN);
+        for (int n : setup.defaultSignals) signal(n, SIG_DFL);
+        for (const std::string& e : setup.environment) {
+            const size_t eq = e.find('=');
+            if (eq == std::string::npos)
+                unsetenv(e.c_str());
+            else
+                setenv(e.substr(0, eq).c_str(), e.c_str() + eq + 1, 1);
+        }
         std::vector<char*> argv;
-        argv.push_back(const_cast<char*>(TORVIK_BINARY));
+        argv.push_back(const_cast<char*>(binary.c_str()));
         for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
         argv.push_back(nullptr);
-        execv(TORVIK_BINARY, argv.data());
+        execv(binary.c_str(), argv.data());
         _exit(127);
     }
     close(in[0]);
@@ -57,9 +71,9 @@ int reap(int pid, int timeoutSeconds) {
 
 }  // namespace
 
-EngineRun runEngine(const std::string& input, const std::vector<std::string>& args, const std::string& workDir,
-                    int timeoutSeconds) {
-    EngineSession session(args, workDir);
+EngineRun runEngine(const std::string& input, const std::vector<std::string>& args,
+                    const std::string& workDir, int timeoutSeconds, const EngineSetup& setup) {
+    EngineSession session(args, workDir, setup);
     session.send(input);
     session.closeInput();
     EngineRun run;
@@ -69,8 +83,8 @@ EngineRun runEngine(const std::string& input, const std::vector<std::string>& ar
 }
 
 EngineSession::EngineSession(const std::vector<std::string>& args, const std::string& workDir,
-                             const SpawnOptions& options) {
-    pid_ = spawn(args, workDir, options, toEngine_, fromEngine_);
+                             const EngineSetup& setup) {
+    pid_ = spawn(args, workDir, setup, toEngine_, fromEngine_);
 }
 
 EngineSession::~EngineSession() {

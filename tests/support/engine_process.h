@@ -5,6 +5,21 @@
 #include <string>
 #include <vector>
 
+// How the engine is started. By default the built engine, and a folder given as its working
+// directory gets an empty Torvik4.ini when it has none: the engine then takes its defaults, and
+// neither the user's configuration nor the build tree's (found beside the engine) leaks into a
+// test.
+struct EngineSetup {
+    std::string binary;                    // empty: the built engine
+    std::vector<std::string> environment;  // "NAME=value" set, "NAME" removed, in the engine only
+    bool ownConfiguration = true;          // false: the folder is left as it is
+    // Signal dispositions the engine inherits, as from a GUI or a shell that ignores some
+    // signals (an ignored signal stays ignored across exec unless the engine resets it). By
+    // default it inherits the test's own: SIGPIPE ignored.
+    std::vector<int> ignoredSignals;
+    std::vector<int> defaultSignals;
+};
+
 struct EngineRun {
     std::string output;
     int exitStatus = -1;  // -1 when it did not exit by itself in time (it was killed)
@@ -13,24 +28,16 @@ struct EngineRun {
 // Exit status of an engine ended by signal n (as a shell reports it).
 constexpr int killedBySignal(int n) { return 128 + n; }
 
-// How the engine is started: signal dispositions it inherits, as from a GUI or a shell that
-// ignores some signals (an ignored signal stays ignored across exec unless the engine resets
-// it). By default it inherits the test's own: SIGPIPE ignored.
-struct SpawnOptions {
-    std::vector<int> ignoredSignals;
-    std::vector<int> defaultSignals;
-};
-
 // Starts the engine in workDir with args, writes input, closes its standard input, and
 // collects everything it prints until it exits (killed after timeoutSeconds).
 EngineRun runEngine(const std::string& input, const std::vector<std::string>& args = {},
-                    const std::string& workDir = "", int timeoutSeconds = 30);
+                    const std::string& workDir = "", int timeoutSeconds = 30, const EngineSetup& setup = {});
 
 // An engine kept running for a conversation.
 class EngineSession {
 public:
     explicit EngineSession(const std::vector<std::string>& args = {}, const std::string& workDir = "",
-                           const SpawnOptions& options = {});
+                           const EngineSetup& setup = {});
     ~EngineSession();
     void send(const std::string& text);
     void closeInput();

@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # A real match under the xboard GUI against Fairy-Max, without a display.
 # usage: match_vs_fairymax.sh ENGINE OUTDIR GAMES PONDER(on|off) [xboard options...]
+# xboard starts "ENGINE xboard" in OUTDIR/work, or the command in ENGINE_COMMAND when set (as an
+# installed plugin file gives it).
 # Fails on an illegal move, a time forfeit or a crash of our engine, a hang, a game without
 # a proper result, or an output line of ours that xboard could not use.
 set -u
@@ -16,7 +18,7 @@ ponderFlag=-xponder; [ "$PONDER" = on ] && ponderFlag=-ponder
 # HOME is private: xboard would otherwise reload options saved by earlier runs.
 HOME="$OUT/home" timeout $((GAMES * 420 + 60)) xvfb-run -a /usr/games/xboard \
   -saveSettingsOnExit false -noGUI -popupExitMessage false -autoCallFlag true "$ponderFlag" \
-  -fcp "$ENGINE xboard" -fd "$OUT/work" -scp /usr/games/fairymax \
+  -fcp "${ENGINE_COMMAND:-$ENGINE xboard}" -fd "$OUT/work" -scp /usr/games/fairymax \
   -matchGames "$GAMES" -mps 40 -tc 1 \
   -soundProgram "" -saveGameFile "$OUT/games.pgn" -debug -nameOfDebugFile "$OUT/debug.txt" "$@" \
   > "$OUT/xboard.out" 2> "$OUT/xboard.err"
@@ -45,7 +47,7 @@ if grep -qiE 'illegal move|exited unexpectedly|crash' "$OUT/xboard.err" "$OUT/xb
 fi
 # Every line our engine printed must be one xboard understands or ignores on purpose.
 if grep -E '^[0-9]+ <first *: ' "$OUT/debug.txt" | sed -E 's/^[0-9]+ <first *: //' |
-   grep -vE '^$|^/\*|^xboard$|^Chess$|^(ERREUR : )?Biblioth.+que d.ouverture \(.*\)$|^Error \(unknown command\) : |^[0-9]+\. (\.\.\. )?[a-h][1-8][a-h][1-8][QRBNqrbn]?$|^ ?[0-9]+ -?[0-9]+ [0-9]+ +[0-9]+( .*)?$|^Je suppose le coup : |^(1-0|0-1|1/2-1/2) \{.*\}$|^resign$' > "$OUT/unknown-lines.txt"; then
+   grep -vE '^$|^/\*|^xboard$|^Chess$|^(ERREUR : )?Biblioth.+que d.ouverture \(.*\)$|^Base de donn.+e des finales [345] pi.+ces \(.*\)$|^Error \(unknown command\) : |^[0-9]+\. (\.\.\. )?[a-h][1-8][a-h][1-8][QRBNqrbn]?$|^ ?[0-9]+ -?[0-9]+ [0-9]+ +[0-9]+( .*)?$|^Je suppose le coup : |^(1-0|0-1|1/2-1/2) \{.*\}$|^resign$' > "$OUT/unknown-lines.txt"; then
   echo "FAIL: lines xboard could not use:"; head -5 "$OUT/unknown-lines.txt"; fail=1
 fi
 grep -E '^\[(White|Black|Result) ' "$OUT/games.pgn"

@@ -8,6 +8,9 @@ ENGINE=${1:?engine path}; OUT=${2:?outdir}
 here=$(cd "$(dirname "$0")" && pwd)
 mkdir -p "$OUT/work"; OUT=$(cd "$OUT" && pwd)
 cp "$here/../data/small_book/Torvik.bib" "$here/../data/small_book/Zorozavadari.dor" "$OUT/work/"
+# An empty Torvik4.ini there: the defaults, so the book is the working directory's and not the
+# one a configuration beside the engine or in the user's folder names.
+: >"$OUT/work/Torvik4.ini"
 bash "$here/match_vs_fairymax.sh" "$ENGINE" "$OUT" 1 off
 rc=$?
 [ $rc -ne 0 ] && exit $rc

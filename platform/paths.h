@@ -1,0 +1,14 @@
+// Folder names as a user writes them in the configuration file.
+#pragma once
+
+#include <string>
+#include <vector>
+
+// The elements of a folder list separated by ';' or ',', each trimmed of surrounding blanks; an
+// empty element is kept (it names the working directory).
+std::vector<std::string> splitFolderList(const std::string& list);
+// The folder holding a file ("." for a bare file name).
+std::string folderOf(const std::string& path);
+// "~" or "~/..." starts at $HOME (kept as written when HOME is not set); a relative path is
+// taken under base unless base is empty; an empty path stays empty.
+std::string resolvePath(const std::string& path, const std::string& base);
