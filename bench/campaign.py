@@ -305,19 +305,20 @@ def write_tsv(path, columns, rows):
 
 
 class Locked:
-    """The tables of DOCDIR, held against the other lane of the same run while they change."""
+    """The tables of DOCDIR, held against the other lane of the same run while they change (a
+    lock on the folder itself, so that no lock file lies beside them)."""
 
     def __init__(self, docdir):
-        self.path = os.path.join(docdir, ".campaign.lock")
+        self.docdir = docdir
 
     def __enter__(self):
-        self.f = open(self.path, "w")
-        fcntl.flock(self.f, fcntl.LOCK_EX)
+        self.fd = os.open(self.docdir, os.O_RDONLY)
+        fcntl.flock(self.fd, fcntl.LOCK_EX)
         return self
 
     def __exit__(self, *args):
-        fcntl.flock(self.f, fcntl.LOCK_UN)
-        self.f.close()
+        fcntl.flock(self.fd, fcntl.LOCK_UN)
+        os.close(self.fd)
 
 
 def add(docdir, gamedirs):
