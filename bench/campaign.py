@@ -37,13 +37,15 @@ BATCH_COLUMNS = ["batch", "started", "ended", "commit", "builds", "first_session
 MEMORY_COLUMNS = ["date", "commit", "opponent", "control", "games", "engine_processes",
                   "rss1_kb", "hwm1_kb", "rss10_kb", "rss50_kb", "rssN_kb", "hwmN_kb", "tables_kb"]
 
-# Lines of ours that xboard reads (moves, thinking, results, resign) or passes over on purpose
+# Lines of ours that xboard reads (moves, thinking, results, resign, a refused move) or passes
+# over on purpose
 # (the banner, our start-up reports, the answer to commands we do not know, the pondering line).
+# A refused move is judged on its own below.
 UNDERSTOOD = re.compile(
     r"^$|^/\*|^xboard$|^Chess$|^(ERREUR : )?Biblioth.+que d.ouverture \(.*\)$"
     r"|^Base de donn.+e des finales [345] pi.+ces \(.*\)$|^Error \(unknown command\) : "
     r"|^[0-9]+\. (\.\.\. )?[a-h][1-8][a-h][1-8][QRBNqrbn]?$|^ ?[0-9]+ -?[0-9]+ [0-9]+ +[0-9]+( .*)?$"
-    r"|^Je suppose le coup : |^(1-0|0-1|1/2-1/2) \{.*\}$|^resign$")
+    r"|^Je suppose le coup : |^(1-0|0-1|1/2-1/2) \{.*\}$|^resign$|^Illegal move")
 CLAIM = re.compile(r"^(1-0|0-1|1/2-1/2) \{(.*)\}$")
 SANITIZER = re.compile(r"AddressSanitizer|LeakSanitizer|UndefinedBehaviorSanitizer|runtime error:")
 MOVE = re.compile(r"^[a-h][1-8][a-h][1-8][qrbnQRBN]?$")
@@ -270,9 +272,9 @@ def classify(gamedir):
         f.write("\t".join(str(rec[c]) for c in columns) + "\n")
     faults = [k for k in FAULTS if rec[k]]
     opp = [k for k in OPPONENT_FAULTS if rec[k]]
-    print("session %s game %s: %s %s %s ponder %s %s, Torvik %s: %s {%s} in %ds, load %s-%s%s%s%s"
+    print("session %s game %s: %s %s %s ponder %s, Torvik %s: %s {%s} in %ds, load %s-%s%s%s%s"
           % (rec["session"], rec["game"], rec["opponent"], rec["control"], rec["build"],
-             rec["ponder"], rec["colour"], "white" if white else "black", rec["result"],
+             rec["ponder"], "white" if white else "black", rec["result"],
              rec["ending"], rec["seconds"], rec["load_start"], rec["load_end"],
              " FAULTS: " + ",".join(faults) if faults else "",
              " opponent: " + ",".join(opp) if opp else "",

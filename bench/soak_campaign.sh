@@ -65,7 +65,7 @@ for c in "${controls[@]}"; do control_options "$c" >/dev/null || { echo "unknown
 load1() { cut -d' ' -f1 /proc/loadavg; }
 # The commit of the tree ENGINE was built in, marked when its sources differ from it.
 engine_commit() {
-  local dir; dir=$(dirname "$(readlink -f "$1")")
+  local dir; dir=$(git -C "$(dirname "$(readlink -f "$1")")" rev-parse --show-toplevel 2>/dev/null)
   local c; c=$(git -C "$dir" rev-parse --short HEAD 2>/dev/null) || { echo unknown; return; }
   if [ -n "$(git -C "$dir" status --porcelain --untracked-files=no -- ':!doc' ':!bench' ':!tests' ':!tools' ':!README.md' 2>/dev/null)" ]; then
     c="$c+changes"
@@ -163,10 +163,12 @@ if [ "${1:-}" = memory ]; then
     -fcp "$wrap $dir/engine $ENGINE xboard" -fd "$dir/work" -fn Torvik \
     -scp "$wrap $dir/opponent /usr/games/fairymax" -sd "$dir/opponent-work" -sn Fairy-Max \
     -matchGames "$GAMES" -tc 0:15 -inc 0.1 -lgf "$openings" -lgi -2 -rewindIndex "$count" \
+    -delayBeforeQuit 3000 \
     -soundProgram "" -saveGameFile "$dir/games.pgn" -debug -nameOfDebugFile "$dir/debug.txt" \
     > "$dir/xboard.out" 2> "$dir/xboard.err" &
   xb=$!
-  # After each game xboard appends it to the PGN: the engine's size is read then, between games.
+  # After each game xboard appends it to the PGN: the engine's size is read then, between games
+  # (after the last one xboard waits 3 seconds before it ends the engines).
   seen=0; : > "$dir/memory.txt"
   while kill -0 "$xb" 2>/dev/null; do
     games=$(grep -c '^\[Event ' "$dir/games.pgn" 2>/dev/null); games=${games:-0}
@@ -179,7 +181,7 @@ if [ "${1:-}" = memory ]; then
         echo "$games $rss $hwm $pid" | tee -a "$dir/memory.txt"
       fi
     fi
-    sleep 1
+    sleep 0.5
   done
   wait "$xb"; echo "xboard status $?"
   awk -f "$here/match_score.awk" "$dir/games.pgn"
