@@ -187,9 +187,9 @@ if [ "${1:-}" = memory ]; then
   awk -f "$here/match_score.awk" "$dir/games.pgn"
   echo "engine processes started: $(wc -l < "$dir/engine.pid")"
   grep -hE 'exited unexpectedly|Forfeit|False|wins on time' "$dir/games.pgn" "$dir/xboard.err" | sort | uniq -c
-  # The fixed tables: the two transposition tables of 2^Size entries of 24 bytes.
+  # The fixed tables: the two transposition tables of 2^Size entries of 16 bytes.
   size=$(sed -n 's/^ *[Ss]ize *= *\([0-9]*\).*/\1/p' "$(dirname "$ENGINE")/Torvik4.ini" 2>/dev/null | head -1)
-  tables_kb=$(( 2 * (1 << ${size:-15}) * 24 / 1024 ))
+  tables_kb=$(( 2 * (1 << ${size:-15}) * 16 / 1024 ))
   python3 "$here/campaign.py" memory "$DOCDIR" "$dir/memory.txt" "$(engine_commit "$ENGINE")" \
     Fairy-Max "0:15+0.1" "$tables_kb"
   exit 0
