@@ -50,7 +50,6 @@ inline Bitboard pawnsOf(int c) { return c == White ? pos.whitePawns : pos.blackP
 inline Bitboard knightsOf(int c) { return c == White ? pos.whiteKnights : pos.blackKnights; }
 inline Bitboard rooksOf(int c) { return c == White ? pos.whiteRooks : pos.blackRooks; }
 inline FileSet weakFilesOf(int c) { return c == White ? pawnInfo.whiteWeakFiles : pawnInfo.blackWeakFiles; }
-inline FileSet passedFilesOf(int c) { return c == White ? pawnInfo.whitePassedFiles : pawnInfo.blackPassedFiles; }
 
 // Pawns and bishops around the king, counted as cover: a pawn one step forward diagonally or
 // beside the king 1 each, a bishop beside it 1, a pawn in front 2 and a bishop there 1; and if

@@ -43,7 +43,7 @@ installed_files() { (cd "$1" && find . -type f | sed 's|^\./||' | LC_ALL=C sort)
 check_layout() {
   local root=$1 prefix=$2 sysconf=$3 tables=$4 expected files
   expected=$({
-    printf '%s\n' "$prefix/games/torvik" "$prefix/share/doc/torvik/README.md" \
+    printf '%s\n' "$prefix/games/torvik" "$prefix/share/doc/torvik/README.md" "$prefix/share/doc/torvik/manual.md" \
       "$prefix/share/doc/torvik/Torvik4.ini" "$prefix/share/man/man6/torvik.6.gz" \
       "$prefix/share/games/torvik/Torvik.bib" "$prefix/share/games/torvik/Zorozavadari.dor" \
       "$prefix/share/games/plugins/xboard/torvik.eng" "$prefix/share/games/plugins/logos/torvik.png" \
