@@ -51,9 +51,10 @@ int main() {
         ++n;
     }
     if (n == 0) return 1;
-    std::printf("mean ns per full evaluation: %.1f (pawns from the last call), %.1f (pawn hash table), "
-                "%.1f (pawn structure computed)\n",
-                sumCached / n, sumTable / n, sumFresh / n);
+    std::printf(
+        "mean ns per full evaluation: %.1f (pawns from the last call), %.1f (pawn hash table), "
+        "%.1f (pawn structure computed)\n",
+        sumCached / n, sumTable / n, sumFresh / n);
     std::printf("(checksum %lld)\n", sink);
     releasePawnHashTable();
     return 0;

@@ -52,7 +52,8 @@ int runBench(int depth) {
         restoreOutput();
         char move[8];
         moveToString(searchStack[0].pv[0], move);
-        std::printf("%2d %-6s %6d %10llu nodes\n", number, move, score, (unsigned long long)searchState.nodeCount);
+        std::printf("%2d %-6s %6d %10llu nodes\n", number, move, score,
+                    (unsigned long long)searchState.nodeCount);
         total += searchState.nodeCount;
         seconds += took;
     }
@@ -75,7 +76,8 @@ bool listNames(const std::string& line, const char* op, const char* san) {
     size_t at = line.find(key);
     if (at == std::string::npos) return false;
     size_t end = line.find(';', at);
-    std::string moves = line.substr(at + key.size(), end == std::string::npos ? std::string::npos : end - at - key.size());
+    std::string moves =
+        line.substr(at + key.size(), end == std::string::npos ? std::string::npos : end - at - key.size());
     size_t p = 0;
     while (p < moves.size()) {
         size_t q = moves.find(' ', p);

@@ -35,12 +35,14 @@ int readPlacement(const char* text, int i, PositionLine& lp) {
         }
         if (c >= '1' && c <= '8') {
             for (int n = c - '0'; n > 0; --n, ++file)
-                if (file >= 1 && file <= 8 && rank >= 1 && rank <= 8) lp.board[(file - 1) + (rank - 1) * 8] = 0;
+                if (file >= 1 && file <= 8 && rank >= 1 && rank <= 8)
+                    lp.board[(file - 1) + (rank - 1) * 8] = 0;
         } else if (c == '/' || c == ';' || c == ' ') {
             --rank;
             file = 1;
         } else if (int code = pieceCode(c)) {
-            if (file >= 1 && file <= 8 && rank >= 1 && rank <= 8) lp.board[(file - 1) + (rank - 1) * 8] = code;
+            if (file >= 1 && file <= 8 && rank >= 1 && rank <= 8)
+                lp.board[(file - 1) + (rank - 1) * 8] = code;
             ++file;
         }
         // Anything else is skipped. Keep the counters bounded on absurdly long ranks.
@@ -55,11 +57,20 @@ int readCastling(const char* text, int i, PositionLine& lp) {
     const int32_t* b = lp.board;
     for (; !endsField(text[i]); ++i) {
         switch (text[i]) {
-        case 'K': if (b[E1] == King && b[H1] == Rook) lp.whiteCastling |= CastleKingSide; break;
-        case 'Q': if (b[E1] == King && b[A1] == Rook) lp.whiteCastling |= CastleQueenSide; break;
-        case 'k': if (b[E8] == -King && b[H8] == -Rook) lp.blackCastling |= CastleKingSide; break;
-        case 'q': if (b[E8] == -King && b[A8] == -Rook) lp.blackCastling |= CastleQueenSide; break;
-        default: break;
+            case 'K':
+                if (b[E1] == King && b[H1] == Rook) lp.whiteCastling |= CastleKingSide;
+                break;
+            case 'Q':
+                if (b[E1] == King && b[A1] == Rook) lp.whiteCastling |= CastleQueenSide;
+                break;
+            case 'k':
+                if (b[E8] == -King && b[H8] == -Rook) lp.blackCastling |= CastleKingSide;
+                break;
+            case 'q':
+                if (b[E8] == -King && b[A8] == -Rook) lp.blackCastling |= CastleQueenSide;
+                break;
+            default:
+                break;
         }
     }
     return i;
@@ -73,8 +84,8 @@ void readEnPassant(const char* text, int i, PositionLine& lp) {
     char r = text[i + 1];
     if (r < '1' || r > '8') return;
     int s = (f - 'a') + (r - '1') * 8;
-    int pusher = lp.side == White ? s - 8 : s + 8;   // the pawn that made the double step
-    int origin = lp.side == White ? s + 8 : s - 8;   // where it came from
+    int pusher = lp.side == White ? s - 8 : s + 8;  // the pawn that made the double step
+    int origin = lp.side == White ? s + 8 : s - 8;  // where it came from
     if (rankOf(s) != (lp.side == White ? 5 : 2)) return;
     if (lp.board[pusher] != (lp.side == White ? -Pawn : Pawn)) return;
     if (lp.board[s] != 0 || lp.board[origin] != 0) return;

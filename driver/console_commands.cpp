@@ -102,7 +102,6 @@ void timeControlMenu() {
     restartClock();
 }
 
-
 void commandNiveau() { readIntegerArgument(searchLimits.maxDepth); }
 
 void commandTempsFixe() {
@@ -154,13 +153,30 @@ void commandMode() {
     int item = 0;
     if (!readIntegerArgument(item)) return;
     switch (item) {
-        case 2: searchLimits.ponderEnabled ^= 1; break;
-        case 4: gameSetSide(game, game.engineSide); break;
-        case 5: searchLimits.hashEnabled ^= 1; break;
-        case 8: searchLimits.clearHashBeforeSearch ^= 1; break;
-        case 11: readNullMoveReduction(); break;
-        case 1: case 6: case 7: case 9: case 10: engine.modeFlags[item] ^= 1; break;
-        default: break;  // no such item
+        case 2:
+            searchLimits.ponderEnabled ^= 1;
+            break;
+        case 4:
+            gameSetSide(game, game.engineSide);
+            break;
+        case 5:
+            searchLimits.hashEnabled ^= 1;
+            break;
+        case 8:
+            searchLimits.clearHashBeforeSearch ^= 1;
+            break;
+        case 11:
+            readNullMoveReduction();
+            break;
+        case 1:
+        case 6:
+        case 7:
+        case 9:
+        case 10:
+            engine.modeFlags[item] ^= 1;
+            break;
+        default:
+            break;  // no such item
     }
 }
 

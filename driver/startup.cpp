@@ -10,13 +10,13 @@
 #include "driver/engine_move.h"
 #include "driver/engine_state.h"
 #include "driver/problem_command.h"
-#include "platform/saturate.h"
 #include "egtb/registry.h"
 #include "platform/clock.h"
 #include "platform/config.h"
 #include "platform/config_location.h"
 #include "platform/input.h"
 #include "platform/paths.h"
+#include "platform/saturate.h"
 #include "platform/signals.h"
 #include "position/board.h"
 #include "position/notation.h"
@@ -89,7 +89,8 @@ void readConfiguration() {
     storePath(engine.bookPath, written[0] == 0 ? directory : resolvePath(written, base));
     engine.tournamentBook = saturateToInt(readProfileInt(file, "OpeningBook", "Tournament", 0));
     // The book builder's table, in MiB: from 4 MiB to 1 TiB.
-    const long long buildMb = readProfileInt(file, "OpeningBook", "BuildMemoryMb", DefaultEncyclopediaMemoryMb);
+    const long long buildMb =
+        readProfileInt(file, "OpeningBook", "BuildMemoryMb", DefaultEncyclopediaMemoryMb);
     encyclopediaSettings.memoryBytes = (buildMb < 4 ? 4 : buildMb > (1LL << 20) ? 1LL << 20 : buildMb) << 20;
     engine.hashSizeLog2 = saturateToInt(readProfileInt(file, "HashTable", "Size", 15));
     readProfileString(file, "Endgame", "Path", DefaultTablebasePath, written, sizeof written);
@@ -170,7 +171,8 @@ int runEngine() {
     }
     searchLimits.tablebasePieces = tablebases.men;
     if (searchLimits.tablebasePieces != 0) {
-        std::printf("Base de donnée des finales %d pièces (%s)\n", searchLimits.tablebasePieces, engine.tablebasePath);
+        std::printf("Base de donnée des finales %d pièces (%s)\n", searchLimits.tablebasePieces,
+                    engine.tablebasePath);
         std::fflush(stdout);
     }
 

@@ -19,9 +19,13 @@ int evaluateBishopEndgame(int s, int colour) {
     return v + blockadeBonus(s, colour);
 }
 
-int evaluateQueenEndgame(int s, int colour) { return pieceSquareTable[colour][Queen][s] + blockadeBonus(s, colour); }
+int evaluateQueenEndgame(int s, int colour) {
+    return pieceSquareTable[colour][Queen][s] + blockadeBonus(s, colour);
+}
 
-int evaluateKingEndgame(int s, int colour) { return pieceSquareTable[colour][King][s] + blockadeBonus(s, colour); }
+int evaluateKingEndgame(int s, int colour) {
+    return pieceSquareTable[colour][King][s] + blockadeBonus(s, colour);
+}
 
 namespace {
 

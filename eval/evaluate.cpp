@@ -11,13 +11,11 @@ EvalRoot evalRoot;
 EvalScratch evalScratch;
 
 const int PasserScale[128] = {
-    96, 48, 48, 48, 45, 42, 40, 40, 36, 36, 32, 32, 28, 28, 24, 24, 20, 20, 16, 16,
-    12, 12, 12, 12, 12, 12, 12, 12, 12, 12, 12, 12, 12, 12, 12, 12, 12, 12, 12, 12,
-    12, 12, 12, 12, 12, 12, 12, 12, 12, 12, 12, 12, 12, 12, 12, 12, 12, 12, 12, 12,
-    12, 12, 12, 12, 12, 12, 12, 12, 12, 12, 12, 12, 12, 12, 12, 12, 12, 12, 12, 12,
-    12, 12, 12, 12, 12, 12, 12, 12, 12, 12, 12, 12, 12, 12, 12, 12, 12, 12, 12, 12,
-    12, 12, 12, 12, 12, 12, 12, 12, 12, 12, 12, 12, 12, 12, 12, 12, 12, 12, 12, 12,
-    12, 12, 12, 12, 12, 12, 12, 12,
+    96, 48, 48, 48, 45, 42, 40, 40, 36, 36, 32, 32, 28, 28, 24, 24, 20, 20, 16, 16, 12, 12, 12, 12, 12, 12,
+    12, 12, 12, 12, 12, 12, 12, 12, 12, 12, 12, 12, 12, 12, 12, 12, 12, 12, 12, 12, 12, 12, 12, 12, 12, 12,
+    12, 12, 12, 12, 12, 12, 12, 12, 12, 12, 12, 12, 12, 12, 12, 12, 12, 12, 12, 12, 12, 12, 12, 12, 12, 12,
+    12, 12, 12, 12, 12, 12, 12, 12, 12, 12, 12, 12, 12, 12, 12, 12, 12, 12, 12, 12, 12, 12, 12, 12, 12, 12,
+    12, 12, 12, 12, 12, 12, 12, 12, 12, 12, 12, 12, 12, 12, 12, 12, 12, 12, 12, 12, 12, 12, 12, 12,
 };
 
 int isInsufficientMaterial() {
@@ -73,12 +71,16 @@ int evaluateWith(int side, int alpha, int beta, int ply, EvalTrace* trace) {
 
     // 4. Endgames that one side cannot win, and bishops of one colour.
     evalScratch.whiteCannotWin = evalScratch.blackCannotWin = evalScratch.sameColouredBishops = false;
-    if (evalRoot.gamePhase == PhaseEndgame && evalScratch.whiteMajors == 0 && evalScratch.blackMajors == 0 && evalScratch.whiteMinors + evalScratch.blackMinors <= 2) {
+    if (evalRoot.gamePhase == PhaseEndgame && evalScratch.whiteMajors == 0 && evalScratch.blackMajors == 0 &&
+        evalScratch.whiteMinors + evalScratch.blackMinors <= 2) {
         if (!pos.whiteBishops || !pos.blackBishops) {
-            if (evalScratch.whiteMinors == 1 && !whitePawns) evalScratch.whiteCannotWin = true;
-            else if (evalScratch.blackMinors == 1 && !blackPawns) evalScratch.blackCannotWin = true;
+            if (evalScratch.whiteMinors == 1 && !whitePawns)
+                evalScratch.whiteCannotWin = true;
+            else if (evalScratch.blackMinors == 1 && !blackPawns)
+                evalScratch.blackCannotWin = true;
         } else {
-            evalScratch.sameColouredBishops = !(pos.whiteBishops & LightSquares) == !(pos.blackBishops & LightSquares);
+            evalScratch.sameColouredBishops =
+                !(pos.whiteBishops & LightSquares) == !(pos.blackBishops & LightSquares);
         }
     }
     if constexpr (Traced) {
@@ -126,10 +128,14 @@ int evaluateWith(int side, int alpha, int beta, int ply, EvalTrace* trace) {
     {
         const int flags = pawnInfo.outsidePasserFlags;
         int outside = 0;
-        if (flags & 1) outside += passerScale(blackPieceWeight);
-        else if (flags & 2) outside += 2 * passerScale(blackPieceWeight);
-        if (flags & 4) outside -= passerScale(whitePieceWeight);
-        else if (flags & 8) outside -= 2 * passerScale(whitePieceWeight);
+        if (flags & 1)
+            outside += passerScale(blackPieceWeight);
+        else if (flags & 2)
+            outside += 2 * passerScale(blackPieceWeight);
+        if (flags & 4)
+            outside -= passerScale(whitePieceWeight);
+        else if (flags & 8)
+            outside -= 2 * passerScale(whitePieceWeight);
         positional += outside;
         if constexpr (Traced) trace->outsidePassers = outside;
     }
@@ -157,8 +163,10 @@ int evaluateWith(int side, int alpha, int beta, int ply, EvalTrace* trace) {
         const int pieces = evaluateEndgame();
         positional += pieces;
         int score;
-        if ((evalScratch.whiteCannotWin && balance > 0) || (evalScratch.blackCannotWin && balance < 0)) score = 0;
-        else score = balance + positional;
+        if ((evalScratch.whiteCannotWin && balance > 0) || (evalScratch.blackCannotWin && balance < 0))
+            score = 0;
+        else
+            score = balance + positional;
         if (evalScratch.sameColouredBishops) score >>= 1;
         if constexpr (Traced) trace->endgamePieces = pieces;
         return finishScore<Traced>(side, score, positional, ExitEndgame, trace);
@@ -169,7 +177,8 @@ int evaluateWith(int side, int alpha, int beta, int ply, EvalTrace* trace) {
         const int t = balance + positional;
         const int s = side == White ? t : -t;
         if (s + 200 < alpha || s - 200 > beta) {
-            if constexpr (Traced) trace->positional = positional, trace->exit = ExitLazyPositional, trace->score = s;
+            if constexpr (Traced)
+                trace->positional = positional, trace->exit = ExitLazyPositional, trace->score = s;
             return s;
         }
     }
@@ -194,7 +203,9 @@ int evaluateWith(int side, int alpha, int beta, int ply, EvalTrace* trace) {
 
 }  // namespace
 
-int evaluate(int side, int alpha, int beta, int ply) { return evaluateWith<false>(side, alpha, beta, ply, nullptr); }
+int evaluate(int side, int alpha, int beta, int ply) {
+    return evaluateWith<false>(side, alpha, beta, ply, nullptr);
+}
 
 int traceEvaluation(int side, int alpha, int beta, int ply, EvalTrace& trace) {
     trace = EvalTrace{};

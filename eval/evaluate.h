@@ -49,9 +49,9 @@ extern EvalScratch evalScratch;
 inline void countPieces() {
     const Position& p = pos;
     evalScratch.whiteCounts = {popCount(p.whitePawns), popCount(p.whiteKnights), popCount(p.whiteBishops),
-                   popCount(p.whiteRooks), popCount(p.whiteQueens)};
+                               popCount(p.whiteRooks), popCount(p.whiteQueens)};
     evalScratch.blackCounts = {popCount(p.blackPawns), popCount(p.blackKnights), popCount(p.blackBishops),
-                   popCount(p.blackRooks), popCount(p.blackQueens)};
+                               popCount(p.blackRooks), popCount(p.blackQueens)};
     evalScratch.whiteMinors = evalScratch.whiteCounts.knights + evalScratch.whiteCounts.bishops;
     evalScratch.blackMinors = evalScratch.blackCounts.knights + evalScratch.blackCounts.bishops;
     evalScratch.whiteMajors = evalScratch.whiteCounts.rooks + 2 * evalScratch.whiteCounts.queens;

@@ -14,7 +14,7 @@ struct PawnInfo {
     uint32_t key;
     int16_t score;  // static pawn score, White's view (a few hundred at most)
     FileSet whitePassedFiles, blackPassedFiles;
-    FileSet whiteWeakFiles, blackWeakFiles;  // isolated or backward pawns
+    FileSet whiteWeakFiles, blackWeakFiles;                // isolated or backward pawns
     uint8_t whiteQueensideShelter, blackQueensideShelter;  // files a-c, higher is weaker
     uint8_t whiteKingsideShelter, blackKingsideShelter;    // files f-h
     FileSet whitePawnFiles, blackPawnFiles;

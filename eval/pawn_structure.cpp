@@ -19,19 +19,24 @@ namespace {
 // enemy pawns. Rows are files a, b, c, f, g, h.
 constexpr int ShelterFiles[6] = {0, 1, 2, 5, 6, 7};
 constexpr int ShelterPenalty[6][6] = {
-    {0, 2, 5, 8, 10, 6},  {0, 5, 8, 11, 14, 6}, {0, 2, 4, 6, 6, 4},
-    {0, 2, 4, 6, 6, 4},   {0, 5, 8, 11, 14, 6}, {0, 2, 5, 8, 10, 6},
+    {0, 2, 5, 8, 10, 6}, {0, 5, 8, 11, 14, 6}, {0, 2, 4, 6, 6, 4},
+    {0, 2, 4, 6, 6, 4},  {0, 5, 8, 11, 14, 6}, {0, 2, 5, 8, 10, 6},
 };
 
 inline int shelterOfFile(int row, Bitboard ownOnFile, Bitboard enemyOnFile, int rank2, int rank3, int rank4) {
     const int* t = ShelterPenalty[row];
     int f = ShelterFiles[row];
     int v;
-    if (ownOnFile & squareMask[makeSquare(f, rank2)]) v = t[0];
-    else if (ownOnFile & squareMask[makeSquare(f, rank3)]) v = t[1];
-    else if (ownOnFile & squareMask[makeSquare(f, rank4)]) v = t[2];
-    else if (ownOnFile) v = t[3];
-    else v = t[4];
+    if (ownOnFile & squareMask[makeSquare(f, rank2)])
+        v = t[0];
+    else if (ownOnFile & squareMask[makeSquare(f, rank3)])
+        v = t[1];
+    else if (ownOnFile & squareMask[makeSquare(f, rank4)])
+        v = t[2];
+    else if (ownOnFile)
+        v = t[3];
+    else
+        v = t[4];
     if (!enemyOnFile) v += t[5];
     return v;
 }
@@ -43,8 +48,10 @@ inline void scoreShelter(Bitboard own, Bitboard enemy, int rank2, int rank3, int
     for (int row = 0; row < 6; ++row) {
         Bitboard file = fileMask[ShelterFiles[row]];
         int v = shelterOfFile(row, own & file, enemy & file, rank2, rank3, rank4);
-        if (row < 3) queenside = uint8_t(queenside + v);
-        else kingside = uint8_t(kingside + v);
+        if (row < 3)
+            queenside = uint8_t(queenside + v);
+        else
+            kingside = uint8_t(kingside + v);
     }
 }
 
@@ -130,8 +137,10 @@ int evaluatePawnStructure() {
     }
 
     int d = whiteIsolated - blackIsolated;
-    if (d > 0) score -= IsolatedPenalty[d > 8 ? 8 : d];
-    else if (d < 0) score += IsolatedPenalty[-d > 8 ? 8 : -d];
+    if (d > 0)
+        score -= IsolatedPenalty[d > 8 ? 8 : d];
+    else if (d < 0)
+        score += IsolatedPenalty[-d > 8 ? 8 : -d];
 
     scoreShelter(white, black, 1, 2, 3, pawnInfo.whiteQueensideShelter, pawnInfo.whiteKingsideShelter);
     scoreShelter(black, white, 6, 5, 4, pawnInfo.blackQueensideShelter, pawnInfo.blackKingsideShelter);
@@ -147,15 +156,17 @@ int evaluatePassedPawns() {
     const Bitboard whitePieces = pos.whitePieces, blackPieces = pos.blackPieces;
 
     for (unsigned files = pawnInfo.whitePassedFiles; files; files &= files - 1) {
-        int f = 7 - __builtin_ctz(files);  // the file of the bit cleared below
+        int f = 7 - __builtin_ctz(files);          // the file of the bit cleared below
         int p = firstSquare(white & fileMask[f]);  // rearmost white pawn of the file
-        if (p == NoSquare) continue;                // stale file set: nothing to score
+        if (p == NoSquare) continue;               // stale file set: nothing to score
         int r = rankOf(p);
         int v = PassedRankBonus[r];
         if (r < 7) {
             Bitboard front = squareMask[p + 8];
-            if (blackPieces & front) v -= PassedBlockedPenalty[r];
-            else if (whitePieces & front) v -= PassedBlockedPenalty[r] / 2;
+            if (blackPieces & front)
+                v -= PassedBlockedPenalty[r];
+            else if (whitePieces & front)
+                v -= PassedBlockedPenalty[r] / 2;
         }
         int k = pos.whiteKingSquare;
         int kf = fileOf(k);
@@ -175,8 +186,10 @@ int evaluatePassedPawns() {
         int v = PassedRankBonus[r];
         if (r < 7) {
             Bitboard front = squareMask[p - 8];
-            if (whitePieces & front) v -= PassedBlockedPenalty[r];
-            else if (blackPieces & front) v -= PassedBlockedPenalty[r] / 2;
+            if (whitePieces & front)
+                v -= PassedBlockedPenalty[r];
+            else if (blackPieces & front)
+                v -= PassedBlockedPenalty[r] / 2;
         }
         int k = pos.blackKingSquare;
         int kf = fileOf(k);
@@ -192,10 +205,14 @@ int evaluatePassedPawns() {
     int b = outsidePawnTable[pawnInfo.blackPassedFiles][pawnInfo.whitePawnFiles];
     if (w == 0 || b == 0) {
         uint8_t flags = 0;
-        if (w >= 2) flags |= 2;
-        else if (w == 1 && whitePawnCount > 1) flags |= 1;
-        if (b >= 2) flags |= 8;
-        else if (b == 1 && blackPawnCount > 1) flags |= 4;
+        if (w >= 2)
+            flags |= 2;
+        else if (w == 1 && whitePawnCount > 1)
+            flags |= 1;
+        if (b >= 2)
+            flags |= 8;
+        else if (b == 1 && blackPawnCount > 1)
+            flags |= 4;
         pawnInfo.outsidePasserFlags |= flags;
     }
     return score;

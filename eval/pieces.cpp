@@ -32,14 +32,8 @@ const KingNearness kingNearness = buildKingNearness();
 
 // White's view by king square; Black reads square 63 - s.
 const int KingDangerTable[64] = {
-    3, 0, 1, 3, 3, 1, 0, 3,
-    5, 2, 3, 5, 5, 3, 2, 5,
-    6, 4, 5, 6, 6, 5, 4, 6,
-    8, 5, 6, 8, 8, 6, 5, 8,
-    8, 5, 6, 8, 8, 6, 5, 8,
-    8, 5, 6, 8, 8, 6, 5, 8,
-    8, 5, 6, 8, 8, 6, 5, 8,
-    8, 5, 6, 8, 8, 6, 5, 8,
+    3, 0, 1, 3, 3, 1, 0, 3, 5, 2, 3, 5, 5, 3, 2, 5, 6, 4, 5, 6, 6, 5, 4, 6, 8, 5, 6, 8, 8, 6, 5, 8,
+    8, 5, 6, 8, 8, 6, 5, 8, 8, 5, 6, 8, 8, 6, 5, 8, 8, 5, 6, 8, 8, 6, 5, 8, 8, 5, 6, 8, 8, 6, 5, 8,
 };
 
 int whiteKingDanger = 0, blackKingDanger = 0;
@@ -174,7 +168,8 @@ inline int centreSide(int ply, int colour) {
     if (root == 0) return 0;
     const Bitboard p = pawnsOf(colour);
     const Bitboard occupied = pos.whitePieces | pos.blackPieces;
-    const Bitboard minors = colour == White ? pos.whiteKnights | pos.whiteBishops : pos.blackKnights | pos.blackBishops;
+    const Bitboard minors =
+        colour == White ? pos.whiteKnights | pos.whiteBishops : pos.blackKnights | pos.blackBishops;
     // Squares seen from White; Black's are the same ranks counted from the other side.
     const int flip = colour == White ? 0 : 56;
     int v = 0;
@@ -207,12 +202,14 @@ int kingDangerOf(int colour) {
     if (fileOf(k) <= 3) {
         d += colour == White ? pawnInfo.whiteQueensideShelter : pawnInfo.blackQueensideShelter;
         // Fianchetto with the pawn pushed and the bishop still on its long diagonal's corner.
-        if (!(p & squareMask[B2 ^ flip]) && (p & squareMask[B3 ^ flip]) && chebyshevDistance(k, B2 ^ flip) == 1 &&
+        if (!(p & squareMask[B2 ^ flip]) && (p & squareMask[B3 ^ flip]) &&
+            chebyshevDistance(k, B2 ^ flip) == 1 &&
             (b & (squareMask[A1 ^ flip] | squareMask[B2 ^ flip] | squareMask[C1 ^ flip])))
             d -= 4;
     } else {
         d += colour == White ? pawnInfo.whiteKingsideShelter : pawnInfo.blackKingsideShelter;
-        if (!(p & squareMask[G2 ^ flip]) && (p & squareMask[G3 ^ flip]) && chebyshevDistance(k, G2 ^ flip) == 1 &&
+        if (!(p & squareMask[G2 ^ flip]) && (p & squareMask[G3 ^ flip]) &&
+            chebyshevDistance(k, G2 ^ flip) == 1 &&
             (b & (squareMask[F1 ^ flip] | squareMask[G2 ^ flip] | squareMask[H1 ^ flip])))
             d -= 4;
     }
@@ -255,7 +252,8 @@ int evaluateKnight(int s, int colour) {
     const Bitboard span = colour == White ? adjacentFilesAhead[s] : adjacentFilesBehind[s];
     if (outpost && !(enemyPawns & span)) {
         v += 9 * outpost;
-        const Bitboard defenders = colour == White ? pawnSourceWhite[s] & pos.whitePawns : pawnSourceBlack[s] & pos.blackPawns;
+        const Bitboard defenders =
+            colour == White ? pawnSourceWhite[s] & pos.whitePawns : pawnSourceBlack[s] & pos.blackPawns;
         if (defenders) v += 9;
     }
     const Bitboard attacks = knightAttacks[s];
@@ -283,12 +281,16 @@ int evaluateRook(int s, int colour) {
     const Bitboard ownPawns = pawnsOf(colour), enemyPawns = pawnsOf(enemy);
     const Bitboard ownRooks = rooksOf(colour);
     int v = pieceSquareTable[colour][Rook][s];
-    if (evalRoot.gamePhase != PhaseOpening && (fileOf(k) == f || rankOf(k) == rankOf(s)) && !(between[s][k] & ownPawns)) v += 5;
+    if (evalRoot.gamePhase != PhaseOpening && (fileOf(k) == f || rankOf(k) == rankOf(s)) &&
+        !(between[s][k] & ownPawns))
+        v += 5;
     const Bitboard file = fileMask[f];
     if (!(ownPawns & file)) {
         if (weakFilesOf(enemy) & fileBit(f)) v += 4;
-        if (!(enemyPawns & file)) v += popCount(ownRooks & file) >= 2 ? 21 : 16;
-        else v += 8;
+        if (!(enemyPawns & file))
+            v += popCount(ownRooks & file) >= 2 ? 21 : 16;
+        else
+            v += 8;
     }
     const Bitboard seventh = rankMask[colour == White ? 6 : 1];
     if ((squareMask[s] & seventh) && popCount(ownRooks & seventh) == 2) v += 23;

@@ -77,10 +77,12 @@ extern const KingNearness kingNearness;
 // A piece standing right in front of an enemy passed pawn.
 inline int blockadeBonus(int s, int colour) {
     if (colour == White) {
-        if (s < 56 && (pos.blackPawns & squareMask[s + 8]) && (pawnInfo.blackPassedFiles & fileBit(fileOf(s))))
+        if (s < 56 && (pos.blackPawns & squareMask[s + 8]) &&
+            (pawnInfo.blackPassedFiles & fileBit(fileOf(s))))
             return (fileOf(s) == 3 || fileOf(s) == 4) ? 6 : 3;
     } else {
-        if (s >= 8 && (pos.whitePawns & squareMask[s - 8]) && (pawnInfo.whitePassedFiles & fileBit(fileOf(s))))
+        if (s >= 8 && (pos.whitePawns & squareMask[s - 8]) &&
+            (pawnInfo.whitePassedFiles & fileBit(fileOf(s))))
             return (fileOf(s) == 3 || fileOf(s) == 4) ? 6 : 3;
     }
     return 0;

@@ -14,92 +14,62 @@ const int32_t NoPieceSquares[64] = {};
 }  // namespace
 
 const int32_t* pieceSquareByCode[13] = {
-    pieceSquareTable[Black][King],   pieceSquareTable[Black][Queen], pieceSquareTable[Black][Rook],
-    pieceSquareTable[Black][Bishop], pieceSquareTable[Black][Knight], pieceSquareTable[Black][Pawn],
+    pieceSquareTable[Black][King],
+    pieceSquareTable[Black][Queen],
+    pieceSquareTable[Black][Rook],
+    pieceSquareTable[Black][Bishop],
+    pieceSquareTable[Black][Knight],
+    pieceSquareTable[Black][Pawn],
     NoPieceSquares,
-    pieceSquareTable[White][Pawn],   pieceSquareTable[White][Knight], pieceSquareTable[White][Bishop],
-    pieceSquareTable[White][Rook],   pieceSquareTable[White][Queen], pieceSquareTable[White][King],
+    pieceSquareTable[White][Pawn],
+    pieceSquareTable[White][Knight],
+    pieceSquareTable[White][Bishop],
+    pieceSquareTable[White][Rook],
+    pieceSquareTable[White][Queen],
+    pieceSquareTable[White][King],
 };
 
 namespace {
 
 // Base tables from White's side, rank 1 first, files a to h.
 constexpr int32_t BasePawn[64] = {
-    0,  0,  0,  0,  0,  0,  0,  0,
-    0,  3,  6,  -7, -7, 6,  3,  0,
-    3,  6,  9,  12, 12, 9,  6,  3,
-    6,  9,  12, 15, 15, 12, 9,  6,
-    9,  12, 15, 18, 18, 15, 12, 9,
-    22, 25, 28, 31, 31, 28, 25, 22,
-    25, 28, 31, 34, 34, 31, 28, 25,
-    0,  0,  0,  0,  0,  0,  0,  0,
+    0,  0,  0,  0,  0,  0,  0,  0,  0,  3,  6,  -7, -7, 6,  3,  0,  3,  6, 9,  12, 12, 9,
+    6,  3,  6,  9,  12, 15, 15, 12, 9,  6,  9,  12, 15, 18, 18, 15, 12, 9, 22, 25, 28, 31,
+    31, 28, 25, 22, 25, 28, 31, 34, 34, 31, 28, 25, 0,  0,  0,  0,  0,  0, 0,  0,
 };
 
 constexpr int32_t BaseKnight[64] = {
-    -5,  -4, 0,  0,  0,  0,  -4, -5,
-    -4,  -3, 5,  5,  5,  5,  -3, -4,
-    0,   5,  10, 10, 10, 10, 5,  0,
-    0,   5,  10, 12, 12, 10, 5,  0,
-    0,   5,  16, 16, 16, 16, 5,  0,
-    0,   5,  16, 16, 16, 16, 5,  0,
-    -4,  -3, 5,  5,  5,  5,  -3, -4,
-    -25, -4, 0,  0,  0,  0,  -4, -25,
+    -5, -4, 0, 0, 0,  0,  -4, -5, -4, -3, 5,  5,  5,   5,  -3, -4, 0, 5, 10, 10,  10, 10,
+    5,  0,  0, 5, 10, 12, 12, 10, 5,  0,  0,  5,  16,  16, 16, 16, 5, 0, 0,  5,   16, 16,
+    16, 16, 5, 0, -4, -3, 5,  5,  5,  5,  -3, -4, -25, -4, 0,  0,  0, 0, -4, -25,
 };
 
 constexpr int32_t BaseBishop[64] = {
-    -5, 0, 0, 0,  0,  0, 0, -5,
-    0,  5, 5, 5,  5,  5, 5, 0,
-    3,  5, 7, 7,  7,  7, 5, 3,
-    3,  5, 7, 10, 10, 7, 5, 3,
-    5,  5, 7, 10, 10, 7, 5, 5,
-    5,  5, 7, 7,  7,  7, 5, 5,
-    5,  5, 5, 5,  5,  5, 5, 5,
-    5,  5, 5, 5,  5,  5, 5, 5,
+    -5, 0, 0, 0,  0,  0, 0, -5, 0, 5, 5, 5, 5, 5, 5, 0, 3, 5, 7, 7, 7, 7, 5, 3, 3, 5, 7, 10, 10, 7, 5, 3,
+    5,  5, 7, 10, 10, 7, 5, 5,  5, 5, 7, 7, 7, 7, 5, 5, 5, 5, 5, 5, 5, 5, 5, 5, 5, 5, 5, 5,  5,  5, 5, 5,
 };
 
 constexpr int32_t BaseRook[64] = {
-    -3, -3, -1, 5, 5, -1, -3, -3,
-    0,  0,  0,  5, 5, 0,  0,  0,
-    0,  0,  0,  5, 5, 0,  0,  0,
-    0,  0,  0,  5, 5, 0,  0,  0,
-    0,  0,  0,  5, 5, 0,  0,  0,
-    0,  0,  0,  5, 5, 0,  0,  0,
-    0,  0,  0,  5, 5, 0,  0,  0,
-    0,  0,  0,  5, 5, 0,  0,  0,
+    -3, -3, -1, 5, 5, -1, -3, -3, 0, 0, 0, 5, 5, 0, 0, 0, 0, 0, 0, 5, 5, 0, 0, 0, 0, 0, 0, 5, 5, 0, 0, 0,
+    0,  0,  0,  5, 5, 0,  0,  0,  0, 0, 0, 5, 5, 0, 0, 0, 0, 0, 0, 5, 5, 0, 0, 0, 0, 0, 0, 5, 5, 0, 0, 0,
 };
 
 constexpr int32_t BaseQueen[64] = {
-    -3, -3, -3, -3, -3, -3, -3, -3,
-    -3, 0,  0,  0,  0,  0,  0,  -3,
-    -3, 0,  3,  3,  3,  3,  0,  -3,
-    -3, 0,  3,  6,  6,  3,  0,  -3,
-    -3, 0,  3,  6,  6,  3,  0,  -3,
-    -3, 0,  3,  3,  3,  3,  0,  -3,
-    -3, 0,  0,  0,  0,  0,  0,  -3,
-    -3, -3, -3, -3, -3, -3, -3, -3,
+    -3, -3, -3, -3, -3, -3, -3, -3, -3, 0,  0,  0,  0,  0,  0,  -3, -3, 0,  3,  3,  3, 3,
+    0,  -3, -3, 0,  3,  6,  6,  3,  0,  -3, -3, 0,  3,  6,  6,  3,  0,  -3, -3, 0,  3, 3,
+    3,  3,  0,  -3, -3, 0,  0,  0,  0,  0,  0,  -3, -3, -3, -3, -3, -3, -3, -3, -3,
 };
 
 // Used as a positional table in the endgame only.
 constexpr int32_t BaseKing[64] = {
-    -15, -10, -10, -10, -10, -10, -10, -15,
-    -10, -10, 0,   0,   0,   0,   -10, -10,
-    -8,  0,   0,   10,  10,  0,   0,   -8,
-    -6,  0,   10,  15,  15,  10,  0,   -6,
-    -4,  10,  15,  15,  15,  15,  10,  -4,
-    0,   10,  20,  20,  20,  20,  10,  0,
-    -5,  10,  15,  15,  15,  15,  10,  0,
-    -15, -10, -10, -10, -10, -10, -10, -15,
+    -15, -10, -10, -10, -10, -10, -10, -15, -10, -10, 0,  0,  0,   0,   -10, -10, -8,  0,   0,   10,  10, 0,
+    0,   -8,  -6,  0,   10,  15,  15,  10,  0,   -6,  -4, 10, 15,  15,  15,  15,  10,  -4,  0,   10,  20, 20,
+    20,  20,  10,  0,   -5,  10,  15,  15,  15,  15,  10, 0,  -15, -10, -10, -10, -10, -10, -10, -15,
 };
 
 constexpr int32_t BaseOutpost[64] = {
-    0, 0, 0, 0, 0, 0, 0, 0,
-    0, 0, 0, 0, 0, 0, 0, 0,
-    0, 0, 0, 0, 0, 0, 0, 0,
-    0, 0, 0, 1, 1, 0, 0, 0,
-    0, 0, 1, 1, 1, 1, 0, 0,
-    0, 1, 1, 1, 1, 1, 1, 0,
-    0, 0, 1, 1, 1, 1, 0, 0,
-    0, 0, 0, 0, 0, 0, 0, 0,
+    0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 0, 0, 0,
+    0, 0, 1, 1, 1, 1, 0, 0, 0, 1, 1, 1, 1, 1, 1, 0, 0, 0, 1, 1, 1, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
 };
 
 // Outposts next to the enemy king are worth more.
@@ -107,8 +77,10 @@ void raiseOutpostsNear(int32_t table[64], int enemyKing) {
     for (int s = 0; s < 64; ++s) {
         if (!table[s]) continue;
         int d = chebyshevDistance(s, enemyKing);
-        if (d == 1) table[s] += 2;
-        else if (d == 2) table[s] += 1;
+        if (d == 1)
+            table[s] += 2;
+        else if (d == 2)
+            table[s] += 1;
     }
 }
 
@@ -147,7 +119,8 @@ int prepareEvaluation() {
     recountPieceWeights();
 
     // 2. Root balance.
-    evalScratch.materialBalance = 100 * (whitePieceWeight - blackPieceWeight + whitePawnCount - blackPawnCount);
+    evalScratch.materialBalance =
+        100 * (whitePieceWeight - blackPieceWeight + whitePawnCount - blackPawnCount);
 
     // 3. Phase.
     evalRoot.gamePhase = decidePhase(evalRoot.gamePhase);

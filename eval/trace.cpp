@@ -30,7 +30,8 @@ void printEvaluationTrace(const EvalTrace& t, std::FILE* out) {
     std::fprintf(out, "king zone       %d\n", t.kingZone);
     std::fprintf(out, "endgame pieces  %d\n", t.endgamePieces);
     for (int type = 2; type <= 6; ++type)
-        std::fprintf(out, "%-15s white %d, black %d\n", PieceNames[type], t.pieces[0][type], t.pieces[1][type]);
+        std::fprintf(out, "%-15s white %d, black %d\n", PieceNames[type], t.pieces[0][type],
+                     t.pieces[1][type]);
     std::fprintf(out, "bishops         %d\n", t.bishopPair);
     std::fprintf(out, "tempo           %d\n", t.tempo);
     std::fprintf(out, "positional      %d\n", t.positional);

@@ -7,11 +7,11 @@
 #include "eval/pawn_hash.h"
 
 enum EvalExit : int {
-    ExitFull = 0,          // all terms, tempo included
-    ExitInsufficient = 1,  // no pawns and no mating material
-    ExitLazyMaterial = 2,  // first lazy exit, on material
-    ExitEndgame = 3,       // endgame path
-    ExitLazyPositional = 4 // second lazy exit, before the piece terms
+    ExitFull = 0,           // all terms, tempo included
+    ExitInsufficient = 1,   // no pawns and no mating material
+    ExitLazyMaterial = 2,   // first lazy exit, on material
+    ExitEndgame = 3,        // endgame path
+    ExitLazyPositional = 4  // second lazy exit, before the piece terms
 };
 
 struct EvalTrace {
@@ -19,8 +19,8 @@ struct EvalTrace {
     int material;         // whiteMaterial - blackMaterial
     int minorAdjustment;  // +-100 for the side with more minor pieces
     bool whiteCannotWin, blackCannotWin, sameColouredBishops;
-    int pawnStructure;  // static pawn score
-    bool pawnFromCache;   // one-entry cache hit
+    int pawnStructure;   // static pawn score
+    bool pawnFromCache;  // one-entry cache hit
     int passedPawns;
     int outsidePassers;
     int centreCastling;

@@ -74,7 +74,8 @@ void readProfileString(const std::string& file, const char* section, const char*
     out[n] = 0;
 }
 
-long long readProfileInt(const std::string& file, const char* section, const char* key, long long defaultValue) {
+long long readProfileInt(const std::string& file, const char* section, const char* key,
+                         long long defaultValue) {
     std::string value;
     if (!lookUp(file, section, key, value)) return defaultValue;
     size_t i = 0;

@@ -15,4 +15,5 @@ void readProfileString(const std::string& file, const char* section, const char*
                        const char* defaultValue, char* out, int size);
 // The leading decimal number of the value (an optional sign, then digits); the default when
 // the file, section or key is missing or the value does not start with a number.
-long long readProfileInt(const std::string& file, const char* section, const char* key, long long defaultValue);
+long long readProfileInt(const std::string& file, const char* section, const char* key,
+                         long long defaultValue);

@@ -68,10 +68,12 @@ void recountPieceWeights() {
     const Position& p = pos;
     whitePawnCount = popCount(p.whitePawns);
     blackPawnCount = popCount(p.blackPawns);
-    whitePieceWeight = PieceWeight[Knight] * popCount(p.whiteKnights) + PieceWeight[Bishop] * popCount(p.whiteBishops) +
-                       PieceWeight[Rook] * popCount(p.whiteRooks) + PieceWeight[Queen] * popCount(p.whiteQueens);
-    blackPieceWeight = PieceWeight[Knight] * popCount(p.blackKnights) + PieceWeight[Bishop] * popCount(p.blackBishops) +
-                       PieceWeight[Rook] * popCount(p.blackRooks) + PieceWeight[Queen] * popCount(p.blackQueens);
+    whitePieceWeight =
+        PieceWeight[Knight] * popCount(p.whiteKnights) + PieceWeight[Bishop] * popCount(p.whiteBishops) +
+        PieceWeight[Rook] * popCount(p.whiteRooks) + PieceWeight[Queen] * popCount(p.whiteQueens);
+    blackPieceWeight =
+        PieceWeight[Knight] * popCount(p.blackKnights) + PieceWeight[Bishop] * popCount(p.blackBishops) +
+        PieceWeight[Rook] * popCount(p.blackRooks) + PieceWeight[Queen] * popCount(p.blackQueens);
 }
 
 void loadGameIntoPosition(GameRecord& g) {

@@ -7,18 +7,24 @@
 Position positionBeforeMove[MaxPly];
 
 void makeMove(int side, int ply, Move m) {
-    if (side == White) moveupdate::make<White>(ply, m);
-    else moveupdate::make<Black>(ply, m);
+    if (side == White)
+        moveupdate::make<White>(ply, m);
+    else
+        moveupdate::make<Black>(ply, m);
 }
 
 void keepPositionForMoves(int ply) { moveupdate::keep(ply); }
 
 void makeMoveFromKept(int side, int ply, Move m) {
-    if (side == White) moveupdate::makeKept<White>(ply, m);
-    else moveupdate::makeKept<Black>(ply, m);
+    if (side == White)
+        moveupdate::makeKept<White>(ply, m);
+    else
+        moveupdate::makeKept<Black>(ply, m);
 }
 
 void unmakeMove(int side, int ply, Move m) {
-    if (side == White) moveupdate::unmake<White>(ply, m);
-    else moveupdate::unmake<Black>(ply, m);
+    if (side == White)
+        moveupdate::unmake<White>(ply, m);
+    else
+        moveupdate::unmake<Black>(ply, m);
 }

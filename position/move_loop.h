@@ -21,6 +21,8 @@ void generateMakeUnmake(int repetitions, Step step) {
 
 template <class Step>
 void generateMakeUnmake(int side, int repetitions, Step step) {
-    if (side == White) generateMakeUnmake<White>(repetitions, step);
-    else generateMakeUnmake<Black>(repetitions, step);
+    if (side == White)
+        generateMakeUnmake<White>(repetitions, step);
+    else
+        generateMakeUnmake<Black>(repetitions, step);
 }

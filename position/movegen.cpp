@@ -67,11 +67,16 @@ inline Move* pieceMoves(Bitboard pieces, Bitboard targets, Move* out) {
     while (pieces) {
         int from = S::pop(pieces);
         Bitboard attacks;
-        if constexpr (Piece == Knight) attacks = knightAttacks[from];
-        else if constexpr (Piece == Bishop) attacks = bishopAttacksFrom(from);
-        else if constexpr (Piece == Rook) attacks = rookAttacksFrom(from);
-        else if constexpr (Piece == Queen) attacks = queenAttacksFrom(from);
-        else attacks = kingAttacks[from];
+        if constexpr (Piece == Knight)
+            attacks = knightAttacks[from];
+        else if constexpr (Piece == Bishop)
+            attacks = bishopAttacksFrom(from);
+        else if constexpr (Piece == Rook)
+            attacks = rookAttacksFrom(from);
+        else if constexpr (Piece == Queen)
+            attacks = queenAttacksFrom(from);
+        else
+            attacks = kingAttacks[from];
         attacks &= targets;
         const Move base = Move(from) | Move(Piece) << 12;
         while (attacks) {

@@ -29,7 +29,6 @@ int askPromotion() {
 
 bool onBoard(int s) { return s >= 0 && s < 64; }
 
-
 }  // namespace
 
 bool isCastlingSquares(int from, int to) {
@@ -44,11 +43,20 @@ int squareFromText(const char* t) {
 // Piece type for a promotion letter, 0 for anything else.
 int promotionType(char c) {
     switch (c) {
-    case 'n': case 'N': return Knight;
-    case 'b': case 'B': return Bishop;
-    case 'r': case 'R': return Rook;
-    case 'q': case 'Q': return Queen;
-    default: return 0;
+        case 'n':
+        case 'N':
+            return Knight;
+        case 'b':
+        case 'B':
+            return Bishop;
+        case 'r':
+        case 'R':
+            return Rook;
+        case 'q':
+        case 'Q':
+            return Queen;
+        default:
+            return 0;
     }
 }
 
@@ -151,7 +159,11 @@ bool applyGameMove(GameRecord& g, int from, int to, char promo) {
         }
 
         // A rook leaving its corner, or anything taken there, ends that wing's right.
-        struct Corner { int square; uint8_t* rights; int bit; };
+        struct Corner {
+            int square;
+            uint8_t* rights;
+            int bit;
+        };
         const Corner corners[4] = {{A1, &g.whiteCastling, CastleQueenSide},
                                    {H1, &g.whiteCastling, CastleKingSide},
                                    {A8, &g.blackCastling, CastleQueenSide},

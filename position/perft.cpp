@@ -64,7 +64,8 @@ void countNode(int depth, int ply) {
 }  // namespace
 
 void perftNode(int side, int depth, int ply) {
-    if (depth <= 0) ++perftLeaves;
+    if (depth <= 0)
+        ++perftLeaves;
     else if (side == White)
         countNode<White, false>(depth, ply);
     else

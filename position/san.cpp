@@ -23,13 +23,20 @@ char rankDigit(int s) { return char('1' + rankOf(s)); }
 
 int pieceFromLetter(char c) {
     switch (c) {
-    case 'P': return Pawn;
-    case 'N': return Knight;
-    case 'B': return Bishop;
-    case 'R': return Rook;
-    case 'Q': return Queen;
-    case 'K': return King;
-    default: return 0;  // matches no move
+        case 'P':
+            return Pawn;
+        case 'N':
+            return Knight;
+        case 'B':
+            return Bishop;
+        case 'R':
+            return Rook;
+        case 'Q':
+            return Queen;
+        case 'K':
+            return King;
+        default:
+            return 0;  // matches no move
     }
 }
 
@@ -141,7 +148,8 @@ Move sanParse(int ply, char* text, int colour) {
         const int from = colour == White ? E1 : E8;
         const int to = colour == White ? (shortCastle ? G1 : C1) : (shortCastle ? G8 : C8);
         for (const Move* m = begin; m < end; ++m)
-            if (movePiece(*m) == King && moveFrom(*m) == from && moveTo(*m) == to) return makeMoveWord(from, to, King);
+            if (movePiece(*m) == King && moveFrom(*m) == from && moveTo(*m) == to)
+                return makeMoveWord(from, to, King);
         return 0;
     }
 

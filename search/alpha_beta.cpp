@@ -24,7 +24,6 @@ namespace {
 // Ranks 2 and 7: a pawn arriving there is one step from promoting.
 constexpr Bitboard SeventhRankSquares = 0x00FF00000000FF00ull;
 
-
 inline void setLineEnd(SearchPly& node, int ply, Move marker, int reason) {
     node.pvLength = ply;
     node.pv[ply] = marker;
@@ -114,7 +113,8 @@ int searchAs(int depth, int ply, int alpha, int beta, int inCheck) {
     const int pawns = std::popcount(side == White ? pos.whitePawns : pos.blackPawns);
     const int nonPawn = ownMaterial - 100 * pawns;
     if (probeResult != ProbeNullUseless && !mateThreat && ply > 0 && node.afterNull == 0 && !inCheck &&
-        !(nonPawn <= NullMoveEndgameMaterial && depth >= NullMoveEndgameDepth) && balance > beta - NullMoveMargin) {
+        !(nonPawn <= NullMoveEndgameMaterial && depth >= NullMoveEndgameDepth) &&
+        balance > beta - NullMoveMargin) {
         const int reduction = nullMoveReduction(searchLimits.nullMoveR) +
                               (depth > NullMoveDeepDepth && nonPawn > NullMoveDeepMaterial ? OnePly : 0);
         const int nullDepth = depth - reduction;
@@ -152,7 +152,8 @@ int searchAs(int depth, int ply, int alpha, int beta, int inCheck) {
         if (nullScore < -MateThreatBound) mateThreat = 1;
     }
 
-    if (ply > 0 && !inCheck && !mateThreat && depth > IidMinDepth && alpha + 1 != beta && node.hashMove == 0) {
+    if (ply > 0 && !inCheck && !mateThreat && depth > IidMinDepth && alpha + 1 != beta &&
+        node.hashMove == 0) {
         const int savedFollowPv = searchState.followPv;
         searchAs<C>(depth - IidReduction, ply, alpha, beta, 0);
         searchState.followPv = savedFollowPv;

@@ -18,7 +18,6 @@ constexpr Move MoveBits = (1u << 21) - 1;  // the move without its check bit
 
 inline int32_t* valuesOf(Move* p) { return sortValue + (p - moveStack); }
 
-
 // Greatest-history non-zero entry from the cursor on; the first one wins a tie.
 Move* bestByHistory(int side, Move* cursor, Move* end) {
     Move* best = nullptr;
@@ -73,7 +72,8 @@ Move selectMove(int side, int ply, int index) {
             moveListStart[ply + 1] = start;
             // Without the check bit: this node need not be the one the line came from, and the
             // move may give check there and not here (the search sets the bit afresh).
-            if (searchState.followPv && searchState.previousPv[ply] && isMoveValid(ply, side, searchState.previousPv[ply] & MoveBits))
+            if (searchState.followPv && searchState.previousPv[ply] &&
+                isMoveValid(ply, side, searchState.previousPv[ply] & MoveBits))
                 return searchState.previousPv[ply] & MoveBits;
             [[fallthrough]];
         case 2: {
@@ -306,7 +306,8 @@ int isMoveValid(int ply, int side, Move move) {
             if (to == home + 2) {
                 if (!(castling & CastleKingSide)) return 0;
                 if (pos.board[home + 1] || pos.board[home + 2]) return 0;
-                return !isAttacked(home, enemy) && !isAttacked(home + 1, enemy) && !isAttacked(home + 2, enemy);
+                return !isAttacked(home, enemy) && !isAttacked(home + 1, enemy) &&
+                       !isAttacked(home + 2, enemy);
             }
             if (!(castling & CastleQueenSide)) return 0;
             if (pos.board[home - 1] || pos.board[home - 2] || pos.board[home - 3]) return 0;

@@ -80,7 +80,8 @@ int iterativeDeepening() {
     evalRoot.lazyMargin = FirstLazyMargin;
     const int pieceSquareSum = prepareEvaluation();
 
-    if (int(evalRoot.gamePhase) != searchedPhase || searchLimits.clearHashBeforeSearch) clearTranspositionTable();
+    if (int(evalRoot.gamePhase) != searchedPhase || searchLimits.clearHashBeforeSearch)
+        clearTranspositionTable();
     searchedPhase = int(evalRoot.gamePhase);
     ageTable();
     clearPawnHash();
@@ -105,8 +106,10 @@ int iterativeDeepening() {
     Move forced = 0;
     if (searchLimits.bookState >= 1 && searchLimits.bookState <= 4) {
         forced = probeBook(rootSide);
-        if (forced != 0) searchLimits.bookState = 1;
-        else ++searchLimits.bookState;
+        if (forced != 0)
+            searchLimits.bookState = 1;
+        else
+            ++searchLimits.bookState;
     } else {
         ++searchLimits.bookState;
     }
@@ -184,7 +187,8 @@ int iterativeDeepening() {
         printIterationLine(searchState.iterationDepth, s);
         alpha = std::max(s - AspirationMargin, -ScoreInfinity);
         beta = std::min(s + AspirationMargin, ScoreInfinity);
-        for (int i = 0; i < MaxPly; ++i) searchState.previousPv[i] = i < searchState.iterationDepth ? root.pv[i] : 0;
+        for (int i = 0; i < MaxPly; ++i)
+            searchState.previousPv[i] = i < searchState.iterationDepth ? root.pv[i] : 0;
         state = 0;
         searchState.lastCompletedDepth = searchState.iterationDepth;
         ++searchState.iterationDepth;

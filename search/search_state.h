@@ -7,8 +7,14 @@
 #include "position/board.h"
 
 // Why the value of a node is final, copied up with the principal variation.
-enum ExitReason { ExitNone = 0, ExitNullMove = 1, ExitRepetition = 2, ExitStalemate = 3, ExitTable = 4,
-                  ExitTablebase = 5 };
+enum ExitReason {
+    ExitNone = 0,
+    ExitNullMove = 1,
+    ExitRepetition = 2,
+    ExitStalemate = 3,
+    ExitTable = 4,
+    ExitTablebase = 5
+};
 
 // extFlags bits.
 constexpr uint32_t InCheckFlag = 1;

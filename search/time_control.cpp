@@ -97,7 +97,8 @@ void allocatePeriod() {
         // A period has just begun: its time is on the clock before the first move of it.
         if (gameClock.levelMoves == gameClock.movesToGo && historyPly / 2 != 0 &&
             gameClock.remainingTime < gameClock.controlTime) {
-            gameClock.remainingTime = saturateToInt((long long)gameClock.remainingTime + gameClock.controlTime);
+            gameClock.remainingTime =
+                saturateToInt((long long)gameClock.remainingTime + gameClock.controlTime);
             gameClock.remainingMilliseconds += 1000LL * gameClock.controlTime;
         }
         n = (long long)gameClock.movesToGo + 1;  // the move about to be made counts
@@ -172,7 +173,8 @@ void chargeMoveTime(int seconds, int64_t milliseconds) {
     gameClock.remainingTime = saturateToInt((long long)gameClock.remainingTime - seconds);
     gameClock.remainingMilliseconds -= milliseconds + MoveLatencyAllowance;
     if (gameClock.movesToGo == 0) {
-        gameClock.movesPerControl = saturateToInt((long long)gameClock.movesPerControl + gameClock.controlMoves);
+        gameClock.movesPerControl =
+            saturateToInt((long long)gameClock.movesPerControl + gameClock.controlMoves);
         gameClock.levelMoves = gameClock.controlMoves;
         gameClock.movesToGo = gameClock.controlMoves;
         gameClock.baseTime = saturateToInt((long long)gameClock.baseTime + gameClock.controlTime);

@@ -7,7 +7,7 @@
 // The clock settings and what is left of them, in whole seconds. Written by the driver's clock
 // commands ("level", "time", "temps", ...); charged by chargeMoveTime after each engine move.
 struct GameClock {
-    int fixedTimeMode;    // each move gets fixedMoveTime
+    int fixedTimeMode;  // each move gets fixedMoveTime
     int fixedMoveTime;
     int remainingTime;
     // The same clock to the millisecond ("time" gives hundredths): what the interface will
@@ -16,13 +16,13 @@ struct GameClock {
     int movesPerControl;
     int baseTime;
     int suddenDeath;
-    int controlMoves;     // moves and seconds of the following periods
+    int controlMoves;  // moves and seconds of the following periods
     int controlTime;
     int levelMoves;
     int incrementTime;
     int incrementFraction;  // milliseconds of the increment beyond its whole seconds ("level ... 0.1")
     int movesToGo;
-    int timePerMove;      // the "level" share, kept for show
+    int timePerMove;  // the "level" share, kept for show
     int timeMargin;
 };
 

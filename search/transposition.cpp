@@ -104,7 +104,8 @@ int probeTable(int side, int& score, int beta, Move& move, int depth, int ply, i
 
     int result = ProbeMiss;
     // An upper bound below beta from a search as deep as the null move's says it cannot cut.
-    if ((e->flags & TableUpperBound) && depth - nullMoveReduction(searchLimits.nullMoveR) <= entryDepth && raw < beta)
+    if ((e->flags & TableUpperBound) && depth - nullMoveReduction(searchLimits.nullMoveR) <= entryDepth &&
+        raw < beta)
         result = ProbeNullUseless;
     if (entryDepth < depth) return result;
 

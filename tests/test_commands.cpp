@@ -6,9 +6,9 @@
 #include <ostream>
 #include <string>
 
-#include "platform/command_tokens.h"
 #include "driver/command_loop.h"
 #include "driver/engine_state.h"
+#include "platform/command_tokens.h"
 #include "position/board.h"
 #include "position/notation.h"
 #include "position/setup.h"
@@ -113,9 +113,11 @@ INSTANTIATE_TEST_SUITE_P(
                         EXPECT_EQ(gameClock.incrementFraction, 550);
                         EXPECT_EQ(gameClock.timePerMove, 2);
                     }},
-        CommandCase{"TimeInHundredths", "time 12345\njoue\n", [] { EXPECT_EQ(gameClock.remainingTime, 123); }},
+        CommandCase{"TimeInHundredths", "time 12345\njoue\n",
+                    [] { EXPECT_EQ(gameClock.remainingTime, 123); }},
         CommandCase{"NegativeTime", "time -50\njoue\n", [] { EXPECT_EQ(gameClock.remainingTime, 0); }},
-        CommandCase{"PonderSwallowsTime", "ponder time 500\njoue\n", [] { EXPECT_EQ(gameClock.remainingTime, 1800); }},
+        CommandCase{"PonderSwallowsTime", "ponder time 500\njoue\n",
+                    [] { EXPECT_EQ(gameClock.remainingTime, 1800); }},
         CommandCase{"SdWithLetterKeepsDepth", "sd x\njoue\n",
                     [] {
                         EXPECT_EQ(searchLimits.maxDepth, 64);
@@ -129,7 +131,8 @@ INSTANTIATE_TEST_SUITE_P(
                         EXPECT_EQ(gameClock.fixedMoveTime, 4);
                         EXPECT_EQ(gameClock.remainingTime, 120);
                     }},
-        CommandCase{"ModeToggles", "mode 5\nmode 5\nmode 2\nmode 8\nmode 11 3\nmode 7\nmode 3\nmode -1\njoue\n",
+        CommandCase{"ModeToggles",
+                    "mode 5\nmode 5\nmode 2\nmode 8\nmode 11 3\nmode 7\nmode 3\nmode -1\njoue\n",
                     [] {
                         EXPECT_EQ(searchLimits.hashEnabled, 1);
                         EXPECT_EQ(searchLimits.ponderEnabled, 1);

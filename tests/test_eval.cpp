@@ -48,7 +48,7 @@ TEST(EvalFrame, LoneMinorPieceCannotWinAgainstPawns) {
         bool zero;
     };
     const Case cases[] = {
-        {"8/8/8/4k3/8/8/4p3/4K1N1 w - -", true},     // K+N v K+P: White ahead on material
+        {"8/8/8/4k3/8/8/4p3/4K1N1 w - -", true},  // K+N v K+P: White ahead on material
         {"8/8/8/4k3/8/8/4p3/4K1N1 b - -", true},
         {"4k1n1/4P3/8/8/8/8/8/4K3 w - -", true},     // K+P v K+N: Black ahead
         {"8/8/8/4k3/8/8/4P3/4K1N1 w - -", false},    // K+N+P v K: White may win
@@ -59,8 +59,10 @@ TEST(EvalFrame, LoneMinorPieceCannotWinAgainstPawns) {
         setUpEvaluation(c.fen);
         ASSERT_EQ(evalRoot.gamePhase, PhaseEndgame);
         int score = evaluate(game.sideToMove, -Wide, Wide, 0);
-        if (c.zero) EXPECT_EQ(score, 0);
-        else EXPECT_NE(score, 0);
+        if (c.zero)
+            EXPECT_EQ(score, 0);
+        else
+            EXPECT_NE(score, 0);
     }
 }
 
@@ -70,9 +72,9 @@ TEST(EvalFrame, BishopsOfOneColourHalveTheScore) {
         bool halved;
     };
     const Case cases[] = {
-        {"4k3/2b2p2/8/8/8/8/3P1B2/4K3 w - -", true},     // f2 and c7: both dark
-        {"4k3/3b1p2/8/8/8/8/3P1B2/4K3 w - -", false},    // f2 dark, d7 light
-        {"4k3/2b2p2/8/8/8/8/1PPP1B2/4K3 b - -", true},   // White ahead, Black to move
+        {"4k3/2b2p2/8/8/8/8/3P1B2/4K3 w - -", true},    // f2 and c7: both dark
+        {"4k3/3b1p2/8/8/8/8/3P1B2/4K3 w - -", false},   // f2 dark, d7 light
+        {"4k3/2b2p2/8/8/8/8/1PPP1B2/4K3 b - -", true},  // White ahead, Black to move
         {"4k3/1ppb1p2/8/8/8/8/5B2/4K3 w - -", false},
     };
     for (const Case& c : cases) {
@@ -123,9 +125,9 @@ TEST(EvalFrame, PhaseBoundaries) {
     };
     // rootSide is the side not to move in a position read from a line.
     const Case cases[] = {
-        {"3qk2r/8/8/8/8/8/8/3QK2R w - -", 0, PhaseOpening},       // 15 and 15
-        {"rnb1kb2/8/8/8/8/8/8/3QK2R w - -", 0, PhaseEndgame},     // Black 14
-        {"3qk2r/8/8/8/8/8/8/2BNK2B w - -", 60, PhaseEndgame},     // White 9
+        {"3qk2r/8/8/8/8/8/8/3QK2R w - -", 0, PhaseOpening},    // 15 and 15
+        {"rnb1kb2/8/8/8/8/8/8/3QK2R w - -", 0, PhaseEndgame},  // Black 14
+        {"3qk2r/8/8/8/8/8/8/2BNK2B w - -", 60, PhaseEndgame},  // White 9
         {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq -", 19, PhaseOpening},
         {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq -", 20, PhaseOpening},
         {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQ -", 20, PhaseMiddlegame},
@@ -236,8 +238,8 @@ TEST(PassedPawns, OutsidePasserFlags) {
         int flags;
     };
     const Case cases[] = {
-        {"4k3/8/8/P7/8/8/8/4K3 w - -", 0},         // a lone pawn is not an outside passer
-        {"4k3/8/8/P7/8/8/7P/4K3 w - -", 1},        // a-pawn outside, one more white pawn
+        {"4k3/8/8/P7/8/8/8/4K3 w - -", 0},   // a lone pawn is not an outside passer
+        {"4k3/8/8/P7/8/8/7P/4K3 w - -", 1},  // a-pawn outside, one more white pawn
         {"4k3/8/8/P7/8/5ppp/5PPP/4K3 w - -", 1},
         {"4k3/5ppp/5PPP/8/p7/8/8/4K3 w - -", 4},   // the same for Black
         {"4k3/p7/8/8/8/8/7P/4K3 w - -", 0},        // both sides have one: no flag

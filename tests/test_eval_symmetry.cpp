@@ -40,13 +40,16 @@ std::string flipFen(const std::string& line) {
     std::string flipped;
     for (int i = int(ranks.size()) - 1; i >= 0; --i) {
         for (char& ch : ranks[i])
-            ch = std::isupper(static_cast<unsigned char>(ch)) ? char(std::tolower(ch)) : char(std::toupper(ch));
+            ch = std::isupper(static_cast<unsigned char>(ch)) ? char(std::tolower(ch))
+                                                              : char(std::toupper(ch));
         flipped += ranks[i];
         if (i) flipped += '/';
     }
     std::string rights;
     if (castling != "-") {
-        for (char ch : castling) rights += std::isupper(static_cast<unsigned char>(ch)) ? char(std::tolower(ch)) : char(std::toupper(ch));
+        for (char ch : castling)
+            rights += std::isupper(static_cast<unsigned char>(ch)) ? char(std::tolower(ch))
+                                                                   : char(std::toupper(ch));
         std::string ordered;  // White's rights first again
         for (char ch : std::string("KQkq"))
             if (rights.find(ch) != std::string::npos) ordered += ch;
@@ -71,8 +74,10 @@ void prepareRoot(const std::string& fen) { setUpEvaluation(fen.c_str()); }
 // Where the evaluation's own rules are asymmetric (see the top of the file).
 bool asymmetricCase(const EvalTrace& t) {
     for (int f = 0; f < 8; ++f) {
-        if ((t.pawns.whitePassedFiles & fileBit(f)) && popCount(pos.whitePawns & fileMask[f]) > 1) return true;
-        if ((t.pawns.blackPassedFiles & fileBit(f)) && popCount(pos.blackPawns & fileMask[f]) > 1) return true;
+        if ((t.pawns.whitePassedFiles & fileBit(f)) && popCount(pos.whitePawns & fileMask[f]) > 1)
+            return true;
+        if ((t.pawns.blackPassedFiles & fileBit(f)) && popCount(pos.blackPawns & fileMask[f]) > 1)
+            return true;
     }
     if (evalRoot.gamePhase == PhaseEndgame) {
         const int wk = pos.whiteKingSquare, bk = pos.blackKingSquare;
@@ -144,13 +149,15 @@ TEST(EvalSymmetry, SuitePositions) {
             historyPly = plies;
             prepareEvaluation();
             EvalTrace t;
-            NodeScore original = scoreOf(game.sideToMove, traceEvaluation(game.sideToMove, -30001, 30001, 0, t), t);
+            NodeScore original =
+                scoreOf(game.sideToMove, traceEvaluation(game.sideToMove, -30001, 30001, 0, t), t);
             const std::string flipped = flipFen(line);
             prepareRoot(flipped);
             historyPly = plies;
             prepareEvaluation();
             EvalTrace u;
-            NodeScore twin = scoreOf(game.sideToMove, traceEvaluation(game.sideToMove, -30001, 30001, 0, u), u);
+            NodeScore twin =
+                scoreOf(game.sideToMove, traceEvaluation(game.sideToMove, -30001, 30001, 0, u), u);
             if (original.skip || twin.skip) {
                 ++skipped;
                 continue;

@@ -20,7 +20,6 @@ struct ExchangeCase {
 };
 void PrintTo(const ExchangeCase& c, std::ostream* os) { *os << c.name; }
 
-
 const ExchangeCase Cases[] = {
     {"pawn takes knight defended by a pawn", "4k3/8/4p3/3n4/4P3/8/8/4K3 w - - 0 1", E4, D5, White, 200},
     {"queen takes pawn defended by a pawn", "4k3/8/2p5/3p4/8/8/8/3QK3 w - - 0 1", D1, D5, White, -800},

@@ -23,7 +23,7 @@
 namespace {
 
 class GameEndTest : public ::testing::Test {
-protected:
+   protected:
     static void SetUpTestSuite() { setUpSearchSuite(); }
     void SetUp() override {
         startFreshSearch();

@@ -28,7 +28,7 @@ TEST(KeyWait, ClosedOrSilentInputDoesNotBlock) {
     };
     EXPECT_TRUE(returns([] { feedStandardInput(""); }));
     char word[16];
-    EXPECT_FALSE(readToken(word, sizeof word));  // the end of input is still there to be seen
+    EXPECT_FALSE(readToken(word, sizeof word));          // the end of input is still there to be seen
     EXPECT_TRUE(returns([] { quietStandardInput(); }));  // open, with nothing ever written
 }
 

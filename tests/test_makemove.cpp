@@ -44,10 +44,10 @@ void expectSamePosition(const Position& a, const Position& b, const std::string&
     EXPECT_EQ(a.blackPieces, b.blackPieces) << where;
     EXPECT_EQ(a.rooksQueens, b.rooksQueens) << where;
     EXPECT_EQ(a.bishopsQueens, b.bishopsQueens) << where;
-    const Bitboard Position::*sets[] = {&Position::whitePawns, &Position::whiteKnights, &Position::whiteBishops,
-                                        &Position::whiteRooks, &Position::whiteQueens, &Position::blackPawns,
-                                        &Position::blackKnights, &Position::blackBishops, &Position::blackRooks,
-                                        &Position::blackQueens};
+    const Bitboard Position::*sets[] = {
+        &Position::whitePawns,  &Position::whiteKnights, &Position::whiteBishops, &Position::whiteRooks,
+        &Position::whiteQueens, &Position::blackPawns,   &Position::blackKnights, &Position::blackBishops,
+        &Position::blackRooks,  &Position::blackQueens};
     for (auto set : sets) EXPECT_EQ(a.*set, b.*set) << where;
     EXPECT_EQ(a.hashKey, b.hashKey) << where;
     EXPECT_EQ(a.pawnKey, b.pawnKey) << where;
@@ -84,8 +84,10 @@ void checkTree(int side, int depth, int ply, const std::string& line) {
     for (Move* m = moveListStart[ply]; m < moveListStart[ply + 1]; ++m) {
         const std::string where = line + " " + moveText(*m);
         const Snapshot before = Snapshot::take(ply);
-        if (kept) makeMoveFromKept(side, ply, *m);
-        else makeMove(side, ply, *m);
+        if (kept)
+            makeMoveFromKept(side, ply, *m);
+        else
+            makeMove(side, ply, *m);
 
         const Snapshot made = Snapshot::take(ply);
         rebuildPosition();
@@ -97,7 +99,8 @@ void checkTree(int side, int depth, int ply, const std::string& line) {
         EXPECT_EQ(historyPly, before.historyPly + 1) << where;
         EXPECT_EQ(game.keys[historyPly], pos.hashKey) << where;
         const bool doublePush = movePiece(*m) == Pawn && std::abs(moveTo(*m) - moveFrom(*m)) == 16;
-        EXPECT_EQ(plyState[ply + 1].epSquare, doublePush ? (moveFrom(*m) + moveTo(*m)) / 2 : NoSquare) << where;
+        EXPECT_EQ(plyState[ply + 1].epSquare, doublePush ? (moveFrom(*m) + moveTo(*m)) / 2 : NoSquare)
+            << where;
 
         const int king = side == White ? pos.whiteKingSquare : pos.blackKingSquare;
         if (!isAttacked(king, side ^ 1)) checkTree(side ^ 1, depth - 1, ply + 1, where);
@@ -167,21 +170,27 @@ TEST(MakeMove, CastlingEnPassantAndPromotionRules) {
         int whiteMaterial, blackMaterial, whitePawns, blackPawns, whiteWeight, blackWeight;  // changes
         const char* board;  // squares to check afterwards: "f1=4 h1=0"
     } cases[] = {
-        {"r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 0 1", "e1g1", Castled, 3, NoSquare, 0, 0, 0, 0, 0, 0, "g1=6 f1=4 h1=0 e1=0"},
-        {"r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 0 1", "e1c1", Castled, 3, NoSquare, 0, 0, 0, 0, 0, 0, "c1=6 d1=4 a1=0 e1=0"},
-        {"r3k2r/8/8/8/8/8/8/R3K2R b KQkq - 0 1", "e8g8", 3, Castled, NoSquare, 0, 0, 0, 0, 0, 0, "g8=-6 f8=-4 h8=0"},
+        {"r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 0 1", "e1g1", Castled, 3, NoSquare, 0, 0, 0, 0, 0, 0,
+         "g1=6 f1=4 h1=0 e1=0"},
+        {"r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 0 1", "e1c1", Castled, 3, NoSquare, 0, 0, 0, 0, 0, 0,
+         "c1=6 d1=4 a1=0 e1=0"},
+        {"r3k2r/8/8/8/8/8/8/R3K2R b KQkq - 0 1", "e8g8", 3, Castled, NoSquare, 0, 0, 0, 0, 0, 0,
+         "g8=-6 f8=-4 h8=0"},
         {"r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 0 1", "e1f1", 0, 3, NoSquare, 0, 0, 0, 0, 0, 0, "f1=6"},
-        {"r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 0 1", "a1b1", CastleKingSide, 3, NoSquare, 0, 0, 0, 0, 0, 0, "b1=4"},
-        {"r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 0 1", "h1h7", CastleQueenSide, 3, NoSquare, 0, 0, 0, 0, 0, 0, "h7=4"},
-        {"r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 0 1", "h1h8", CastleQueenSide, CastleQueenSide, NoSquare, 0, -500, 0, 0, 0,
-         -5, "h8=4"},
-        {"r3k2r/8/8/8/8/8/8/R3K2R b KQkq - 0 1", "a8a1", CastleKingSide, CastleKingSide, NoSquare, -500, 0, 0, 0, -5,
-         0, "a1=-4"},
+        {"r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 0 1", "a1b1", CastleKingSide, 3, NoSquare, 0, 0, 0, 0, 0, 0,
+         "b1=4"},
+        {"r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 0 1", "h1h7", CastleQueenSide, 3, NoSquare, 0, 0, 0, 0, 0, 0,
+         "h7=4"},
+        {"r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 0 1", "h1h8", CastleQueenSide, CastleQueenSide, NoSquare, 0, -500,
+         0, 0, 0, -5, "h8=4"},
+        {"r3k2r/8/8/8/8/8/8/R3K2R b KQkq - 0 1", "a8a1", CastleKingSide, CastleKingSide, NoSquare, -500, 0, 0,
+         0, -5, 0, "a1=-4"},
         {"4k3/8/8/8/8/8/P7/4K3 w - - 0 1", "a2a4", 0, 0, A3, 0, 0, 0, 0, 0, 0, "a4=1"},
         {"4k3/p7/8/8/8/8/8/4K3 b - - 0 1", "a7a5", 0, 0, A6, 0, 0, 0, 0, 0, 0, "a5=-1"},
         {"4k3/8/8/8/8/8/P7/4K3 w - - 0 1", "a2a3", 0, 0, NoSquare, 0, 0, 0, 0, 0, 0, "a3=1"},
         {"4k3/8/8/3pP3/8/8/8/4K3 w - d6 0 1", "e5d6", 0, 0, NoSquare, 0, -100, 0, -1, 0, 0, "d6=1 d5=0 e5=0"},
-        {"4k3/8/8/8/3Pp3/8/8/4K3 b - d3 0 1", "e4d3", 0, 0, NoSquare, -100, 0, -1, 0, 0, 0, "d3=-1 d4=0 e4=0"},
+        {"4k3/8/8/8/3Pp3/8/8/4K3 b - d3 0 1", "e4d3", 0, 0, NoSquare, -100, 0, -1, 0, 0, 0,
+         "d3=-1 d4=0 e4=0"},
         {"4k2r/6P1/8/8/8/8/8/4K3 w - - 0 1", "g7g8q", 0, 0, NoSquare, 800, 0, -1, 0, 10, 0, "g8=5 g7=0"},
         {"4k2r/6P1/8/8/8/8/8/4K3 w - - 0 1", "g7g8n", 0, 0, NoSquare, 200, 0, -1, 0, 3, 0, "g8=2"},
         {"4k2r/6P1/8/8/8/8/8/4K3 w - - 0 1", "g7h8r", 0, 0, NoSquare, 400, -500, -1, 0, 5, -5, "h8=4 g7=0"},

@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <fstream>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -17,6 +16,7 @@
 #include "search/search_state.h"
 #include "support/fixtures.h"
 #include "support/move_lists.h"
+#include "support/perft_suite.h"
 
 namespace {
 
@@ -90,13 +90,13 @@ TEST(SelectMove, PhasesInOrder) {
     history[White][findMove("h1g1") & 4095] = 1000;
 
     const std::vector<std::string> expected = split(
-        "a2a3 b2b4 "                      // table move, PV move
-        "e4d5 c3d5 c3b5 "                 // captures of value >= 0, best first
-        "h1g1 h3h5 "                      // killers
-        "a2a4 e4e5 h3e3 h1g2 "            // four by history
-        "h3d7 "                           // the losing capture heads the rest
+        "a2a3 b2b4 "            // table move, PV move
+        "e4d5 c3d5 c3b5 "       // captures of value >= 0, best first
+        "h1g1 h3h5 "            // killers
+        "a2a4 e4e5 h3e3 h1g2 "  // four by history
+        "h3d7 "                 // the losing capture heads the rest
         "c3a4 c3e2 c3d1 c3b1 h3h8 h3h7 h3h6 h3e6 h3f5 h3h4 h3g4 h3g3 h3f3 h3d3 h3h2 h3g2 h3f1 "
-        "h1h2 b2b4 b2b3");                // the PV move is not excluded from the rest
+        "h1h2 b2b4 b2b3");  // the PV move is not excluded from the rest
     EXPECT_EQ(drainSelectMove(), expected);
     EXPECT_EQ(selectMove(White, Ply, 0), 0u);
     EXPECT_EQ(moveListStart[Ply], moveStack + 100);
@@ -110,10 +110,10 @@ struct RememberedMoves {
     const char* killer1;
     const char* killer2;
     const char* first;  // expected first moves
-    bool tableMoveChecks = false;  // the table move carries the check bit, as one from a shallower search does
+    bool tableMoveChecks =
+        false;  // the table move carries the check bit, as one from a shallower search does
 };
 void PrintTo(const RememberedMoves& c, std::ostream* os) { *os << c.name; }
-
 
 const RememberedMoves RememberedCases[] = {
     {"table move is a capture", "c3d5", "h1g1", "h3h5", "c3d5 e4d5 c3b5 h1g1 h3h5"},
@@ -187,7 +187,6 @@ struct EvasionCase {
     const char* first;  // expected leading moves
 };
 void PrintTo(const EvasionCase& c, std::ostream* os) { *os << c.name; }
-
 
 const EvasionCase EvasionCases[] = {
     {"single reply", "k7/8/8/8/8/8/6P1/r6K w - - 0 1", "h1h2"},
@@ -301,7 +300,6 @@ struct ValidityCase {
 };
 void PrintTo(const ValidityCase& c, std::ostream* os) { *os << c.name; }
 
-
 const char* const Kiwipete = "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1";
 const char* const KiwipeteBlack = "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R b KQkq - 0 1";
 
@@ -341,9 +339,11 @@ const ValidityCase ValidityCases[] = {
     {"king capture refused", "4k3/8/8/8/8/8/8/4R1K1 w - - 0 1", makeMoveWord(E1, E8, Rook, King), 0},
     // Words from an unrelated position (a table collision) must not pass either.
     {"pawn capture straight ahead", "4k3/8/8/8/8/4p3/4P3/4K3 w - - 0 1", makeMoveWord(E2, E3, Pawn, Pawn), 0},
-    {"pawn reaching the last rank unpromoted", "4k3/P7/8/8/8/8/8/4K3 w - - 0 1", makeMoveWord(A7, A8, Pawn), 0},
+    {"pawn reaching the last rank unpromoted", "4k3/P7/8/8/8/8/8/4K3 w - - 0 1", makeMoveWord(A7, A8, Pawn),
+     0},
     {"promotion", "4k3/P7/8/8/8/8/8/4K3 w - - 0 1", makeMoveWord(A7, A8, Pawn, 0, Queen), 1},
-    {"promotion short of the last rank", "4k3/8/P7/8/8/8/8/4K3 w - - 0 1", makeMoveWord(A6, A7, Pawn, 0, Queen), 0},
+    {"promotion short of the last rank", "4k3/8/P7/8/8/8/8/4K3 w - - 0 1",
+     makeMoveWord(A6, A7, Pawn, 0, Queen), 0},
     {"rook moving diagonally", "4k3/8/8/8/8/8/8/R3K3 w - - 0 1", makeMoveWord(A1, C3, Rook), 0},
     {"knight moving like a bishop", "4k3/8/8/8/8/8/8/1N2K3 w - - 0 1", makeMoveWord(B1, D3, Knight), 0},
     {"king moving two squares", "4k3/8/8/8/8/8/8/4K3 w - - 0 1", makeMoveWord(E1, E3, King), 0},
@@ -361,8 +361,9 @@ INSTANTIATE_TEST_SUITE_P(Moves, ValidityTable, ::testing::ValuesIn(ValidityCases
 
 // Every generated move of a varied position passes, so no sound table move is ever refused.
 TEST(IsMoveValid, AcceptsEveryGeneratedMove) {
-    for (const char* fen : {Kiwipete, KiwipeteBlack, "4k3/8/8/3pP3/8/8/8/4K3 w - d6 0 1",
-                            "3rk3/4P3/8/8/8/8/8/3K4 w - - 0 1", "8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - - 0 1"}) {
+    for (const char* fen :
+         {Kiwipete, KiwipeteBlack, "4k3/8/8/3pP3/8/8/8/4K3 w - d6 0 1", "3rk3/4P3/8/8/8/8/8/3K4 w - - 0 1",
+          "8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - - 0 1"}) {
         setPositionFromFen(fen);
         for (Move m : pseudoLegalMoves()) {
             if (moveCaptured(m) == King) continue;
@@ -403,24 +404,16 @@ uint64_t selectorPerft(int side, int ply, int depth) {
 }
 
 TEST(Selectors, PerftSuiteCountsThroughSelectors) {
-    std::ifstream in(std::string(TORVIK_TEST_DATA) + "/perft.epd");
-    std::string line;
     int positions = 0;
-    while (std::getline(in, line)) {
-        const size_t semicolon = line.find(';');
-        if (semicolon == std::string::npos) continue;
-        const std::string fen = line.substr(0, semicolon);
+    for (const PerftLine& line : readPerftSuite()) {
+        const std::string& fen = line.fen;
         // Deepest of the first three counts that stays small.
         int depth = 0;
         uint64_t expected = 0;
-        for (int d = 1; d <= 3; ++d) {
-            const std::string tag = ";D" + std::to_string(d) + " ";
-            const size_t at = line.find(tag);
-            if (at == std::string::npos) break;
-            const uint64_t count = std::stoull(line.substr(at + tag.size()));
-            if (count > 120000) break;
+        for (int d = 1; d <= 3 && d <= int(line.counts.size()); ++d) {
+            if (line.counts[size_t(d - 1)] > 120000) break;
             depth = d;
-            expected = count;
+            expected = line.counts[size_t(d - 1)];
         }
         if (depth == 0) continue;
         setNode(fen.c_str(), PickTableMove);

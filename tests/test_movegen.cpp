@@ -2,7 +2,6 @@
 // special moves: promotions, en passant, castling conditions, king captures.
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -10,13 +9,18 @@
 #include "position/movegen.h"
 #include "support/fixtures.h"
 #include "support/move_lists.h"
+#include "support/perft_suite.h"
 
 namespace {
 
 struct Lists {
     std::vector<Move> captures, quiets;
-    std::vector<std::string> captureTexts() const { return moveTexts(captures.data(), captures.data() + captures.size()); }
-    std::vector<std::string> quietTexts() const { return moveTexts(quiets.data(), quiets.data() + quiets.size()); }
+    std::vector<std::string> captureTexts() const {
+        return moveTexts(captures.data(), captures.data() + captures.size());
+    }
+    std::vector<std::string> quietTexts() const {
+        return moveTexts(quiets.data(), quiets.data() + quiets.size());
+    }
 };
 
 Lists generate(int side) {
@@ -56,7 +60,8 @@ TEST(MoveGeneration, StartPositionOrderForBothSides) {
     EXPECT_TRUE(black.captures.empty());
     EXPECT_EQ(black.quietTexts(), split("b8a6 b8c6 g8f6 g8h6 a7a5 b7b5 c7c5 d7d5 e7e5 f7f5 g7g5 h7h5 "
                                         "a7a6 b7b6 c7c6 d7d6 e7e6 f7f6 g7g6 h7h6"));
-    for (Move m : white.quiets) EXPECT_EQ(m >> 15, 0u) << moveText(m) << ": no capture, promotion or check bits";
+    for (Move m : white.quiets)
+        EXPECT_EQ(m >> 15, 0u) << moveText(m) << ": no capture, promotion or check bits";
 }
 
 TEST(MoveGeneration, MiddlegameOrderForBothSides) {
@@ -137,18 +142,18 @@ TEST(MoveGeneration, CastlingConditions) {
     } cases[] = {
         {"r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 0 1", White, "e1g1 e1c1"},
         {"r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 0 1", Black, "e8g8 e8c8"},
-        {"4k3/4r3/8/8/8/8/8/R3K2R w KQ - 0 1", White, ""},            // in check
-        {"4k3/5r2/8/8/8/8/8/R3K2R w KQ - 0 1", White, "e1c1"},        // f1 crossed under attack
-        {"4k3/6r1/8/8/8/8/8/R3K2R w KQ - 0 1", White, "e1c1"},        // g1 reached under attack
-        {"4k3/3r4/8/8/8/8/8/R3K2R w KQ - 0 1", White, "e1g1"},        // d1
-        {"4k3/2r5/8/8/8/8/8/R3K2R w KQ - 0 1", White, "e1g1"},        // c1
-        {"4k3/1r6/8/8/8/8/8/R3K2R w KQ - 0 1", White, "e1g1 e1c1"},   // b1 only has to be empty
-        {"4k3/8/8/8/8/8/8/RN2K2R w KQ - 0 1", White, "e1g1"},         // b1 occupied
-        {"4k3/8/8/8/8/8/8/R3KB1R w KQ - 0 1", White, "e1c1"},         // f1 occupied
-        {"4k3/8/8/8/8/8/8/R3K2R w Q - 0 1", White, "e1c1"},           // right lost
-        {"r3k2r/8/8/8/8/8/8/4KR2 b kq - 0 1", Black, "e8c8"},         // f8 attacked
-        {"r3k2r/8/8/8/8/8/8/3RK3 b kq - 0 1", Black, "e8g8"},         // d8 attacked
-        {"r3k2r/8/8/8/8/8/8/1R2K3 b kq - 0 1", Black, "e8g8 e8c8"},   // b8 attacked
+        {"4k3/4r3/8/8/8/8/8/R3K2R w KQ - 0 1", White, ""},           // in check
+        {"4k3/5r2/8/8/8/8/8/R3K2R w KQ - 0 1", White, "e1c1"},       // f1 crossed under attack
+        {"4k3/6r1/8/8/8/8/8/R3K2R w KQ - 0 1", White, "e1c1"},       // g1 reached under attack
+        {"4k3/3r4/8/8/8/8/8/R3K2R w KQ - 0 1", White, "e1g1"},       // d1
+        {"4k3/2r5/8/8/8/8/8/R3K2R w KQ - 0 1", White, "e1g1"},       // c1
+        {"4k3/1r6/8/8/8/8/8/R3K2R w KQ - 0 1", White, "e1g1 e1c1"},  // b1 only has to be empty
+        {"4k3/8/8/8/8/8/8/RN2K2R w KQ - 0 1", White, "e1g1"},        // b1 occupied
+        {"4k3/8/8/8/8/8/8/R3KB1R w KQ - 0 1", White, "e1c1"},        // f1 occupied
+        {"4k3/8/8/8/8/8/8/R3K2R w Q - 0 1", White, "e1c1"},          // right lost
+        {"r3k2r/8/8/8/8/8/8/4KR2 b kq - 0 1", Black, "e8c8"},        // f8 attacked
+        {"r3k2r/8/8/8/8/8/8/3RK3 b kq - 0 1", Black, "e8g8"},        // d8 attacked
+        {"r3k2r/8/8/8/8/8/8/1R2K3 b kq - 0 1", Black, "e8g8 e8c8"},  // b8 attacked
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.fen);
@@ -183,13 +188,10 @@ TEST(MoveGeneration, KingStepsIntoAttackAndKingCapturesAreGenerated) {
 // the rest in the same order. Checked on every position of the perft table, both sides to
 // move, against a filter of the full list for victim sets cut by kind as the search cuts them.
 TEST(MoveGeneration, CapturesOfChosenVictimsAreTheFullListFiltered) {
-    std::ifstream in(std::string(TORVIK_TEST_DATA) + "/perft.epd");
-    std::string line;
     int positions = 0;
-    while (std::getline(in, line)) {
-        const size_t semicolon = line.find(';');
-        if (semicolon == std::string::npos) continue;
-        setPositionFromFen(line.substr(0, semicolon).c_str());
+    for (const PerftLine& suiteLine : readPerftSuite()) {
+        const std::string& line = suiteLine.fen;
+        setPositionFromFen(line.c_str());
         ++positions;
         const Position& p = pos;
         // Cumulative cuts: pawns, then minor pieces, rooks, queens, everything.

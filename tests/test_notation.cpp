@@ -65,7 +65,7 @@ TEST(MoveText, CoordinateForms) {
 }
 
 class GameMoves : public ::testing::Test {
-protected:
+   protected:
     void SetUp() override { initEngineTables(); }
     void play(const char* fen, std::initializer_list<const char*> moves) {
         setPositionFromFen(fen);
@@ -302,7 +302,8 @@ TEST(Notation, SanWriterAndParserAgree) {
 TEST(Notation, SanTextsThatPlaceNoMove) {
     initEngineTables();
     listMoves("4k3/8/8/8/8/5N2/8/1N2K2R w - -");
-    for (const char* reading : {"Nd2", "Nd3d2", "Nxd2x", "Nzd2", "N", "", "Ze4", "O-O", "O-O-O", "Qd1", "Kd9"}) {
+    for (const char* reading :
+         {"Nd2", "Nd3d2", "Nxd2x", "Nzd2", "N", "", "Ze4", "O-O", "O-O-O", "Qd1", "Kd9"}) {
         char text[16];
         std::strcpy(text, reading);
         EXPECT_EQ(sanParse(0, text, White), 0u) << reading;
@@ -333,8 +334,8 @@ TEST(Notation, CastlingIsWrittenFromTheSquaresAlone) {
 
 TEST(Notation, NormaliserDropsMarksAndTheCaptureSign) {
     const char* cases[][2] = {
-        {"Nxe4+", "Ne4"}, {"exd5", "ed5"}, {"e4!?", "e4"}, {"Qxh7#", "Qh7"}, {"O-O#", "O-O"},
-        {"exd8=Q+", "exd8=Q"}, {"+", "+"}, {"Nbxd2", "Nbd2"}, {"x", "x"}, {"", ""},
+        {"Nxe4+", "Ne4"},      {"exd5", "ed5"}, {"e4!?", "e4"},    {"Qxh7#", "Qh7"}, {"O-O#", "O-O"},
+        {"exd8=Q+", "exd8=Q"}, {"+", "+"},      {"Nbxd2", "Nbd2"}, {"x", "x"},       {"", ""},
     };
     for (const auto& c : cases) {
         char text[16];

@@ -1,51 +1,25 @@
 // Leaf counts of the legal move tree against the published perft table: castling, en passant,
 // promotions, pins and checks, with either side to move.
-#include <gtest/gtest.h>
-
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <cstdio>
-#include <fstream>
 #include <string>
 #include <vector>
 
 #include "position/board.h"
-#include "position/notation.h"
 #include "position/movegen.h"
+#include "position/notation.h"
 #include "position/perft.h"
 #include "position/setup.h"
 #include "support/fixtures.h"
+#include "support/perft_suite.h"
 
 namespace {
 
 // Deeper counts cost too much under the sanitizers; the shallow ones already walk every rule.
 constexpr uint64_t LeafBudget = 2000000;
-
-struct PerftLine {
-    std::string fen;
-    std::vector<uint64_t> counts;  // counts[d - 1] for depth d
-};
-
-std::vector<PerftLine> readPerftFile() {
-    std::vector<PerftLine> lines;
-    std::ifstream in(std::string(TORVIK_TEST_DATA) + "/perft.epd");
-    std::string text;
-    while (std::getline(in, text)) {
-        size_t cut = text.find(';');
-        if (cut == std::string::npos) continue;
-        PerftLine line{text.substr(0, cut), {}};
-        while (cut != std::string::npos) {
-            unsigned depth = 0;
-            unsigned long long count = 0;
-            if (std::sscanf(text.c_str() + cut, ";D%u %llu", &depth, &count) == 2 && depth == line.counts.size() + 1)
-                line.counts.push_back(count);
-            cut = text.find(';', cut + 1);
-        }
-        lines.push_back(line);
-    }
-    return lines;
-}
 
 // The root moves are printed as they are taken up; keep them out of the test log.
 struct SilentStdout {
@@ -75,7 +49,7 @@ uint64_t countLeaves(int side, int depth) {
 }  // namespace
 
 TEST(Perft, PublishedCountsWithinBudget) {
-    const std::vector<PerftLine> lines = readPerftFile();
+    const std::vector<PerftLine> lines = readPerftSuite();
     ASSERT_GE(lines.size(), 60u) << "perft.epd missing or unreadable";
     int checked = 0;
     for (const PerftLine& line : lines) {

@@ -121,7 +121,8 @@ TEST_P(PonderTest, HitContinuesMissStartsAgain) {
 INSTANTIATE_TEST_SUITE_P(
     Replies, PonderTest,
     ::testing::Values(
-        PonderCase{"PredictedReplyIsAHit", "hard\ntemps_fixe 2\ngo\n", [](const std::string& p) { return p; }, true},
+        PonderCase{"PredictedReplyIsAHit", "hard\ntemps_fixe 2\ngo\n", [](const std::string& p) { return p; },
+                   true},
         PonderCase{"OtherReplyIsAMiss", "hard\ntemps_fixe 2\ngo\n",
                    [](const std::string& p) { return std::string(p == "d7d5" ? "g8f6" : "d7d5"); }, false},
         PonderCase{"LowerCasePromotionLetterMatches",

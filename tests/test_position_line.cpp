@@ -28,11 +28,12 @@ StartFields startFields() {
 
 bool sameFields(const StartFields& a, const StartFields& b) {
     return std::memcmp(a.board, b.board, sizeof a.board) == 0 && a.side == b.side &&
-           a.whiteCastling == b.whiteCastling && a.blackCastling == b.blackCastling && a.epSquare == b.epSquare;
+           a.whiteCastling == b.whiteCastling && a.blackCastling == b.blackCastling &&
+           a.epSquare == b.epSquare;
 }
 
 class PositionLine : public ::testing::Test {
-protected:
+   protected:
     void SetUp() override {
         initEngineTables();
         gameSetBoard(game, InitialBoard, White);
@@ -100,14 +101,14 @@ TEST_F(PositionLine, RefusedLinesKeepThePreviousPosition) {
     const char* refused[] = {
         "",
         "   ",
-        "rnbqkbnr/pppppppp",                       // truncated before the side field
+        "rnbqkbnr/pppppppp",  // truncated before the side field
         "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR",
-        "8/8/8/8/8/8/8/8 w - -",                   // no kings
-        "4k3/8/8/8/8/8/8/8 b - -",                 // no white king
-        "4k3/8/8/8/8/8/8/3KK3 w - -",              // two white kings
+        "8/8/8/8/8/8/8/8 w - -",       // no kings
+        "4k3/8/8/8/8/8/8/8 b - -",     // no white king
+        "4k3/8/8/8/8/8/8/3KK3 w - -",  // two white kings
         "kk6/8/8/8/8/8/8/4K3 w - -",
-        "4k3/8/8/w",                               // side letter before the ranks are closed
-        "4k3//////////////////4K3 b",              // the white king falls below rank 1
+        "4k3/8/8/w",                   // side letter before the ranks are closed
+        "4k3//////////////////4K3 b",  // the white king falls below rank 1
         "xyz",
         "4k3/8/8/8/8/8/8/4K3 zz",
     };

@@ -44,16 +44,17 @@ TEST_P(ProtocolTest, AnswersAsAGuiExpects) {
     EngineRun run = runEngine(c.input, {}, makeTempDir());
     EXPECT_EQ(run.exitStatus, 0) << run.output;
     EXPECT_TRUE(containsInOrder(run.output, c.expectedInOrder)) << run.output;
-    for (const std::string& a : c.absent) EXPECT_EQ(run.output.find(a), std::string::npos) << a << "\n" << run.output;
+    for (const std::string& a : c.absent)
+        EXPECT_EQ(run.output.find(a), std::string::npos) << a << "\n" << run.output;
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Commands, ProtocolTest,
     ::testing::Values(
-        ProtocolCase{"OtimNumberIsSwallowed", "otim 1234\nquit\n", {"Error (unknown command) : otim\n"},
-                     {"1234"}},
-        ProtocolCase{"ProtoverAndItsNumber", "protover 2\n", {"Error (unknown command) : protover\n"},
-                     {": 2"}},
+        ProtocolCase{
+            "OtimNumberIsSwallowed", "otim 1234\nquit\n", {"Error (unknown command) : otim\n"}, {"1234"}},
+        ProtocolCase{
+            "ProtoverAndItsNumber", "protover 2\n", {"Error (unknown command) : protover\n"}, {": 2"}},
         ProtocolCase{"ClockAfterTrm", "trm 5\nhorloge\n", {"Temps restant : 00:05:00 (300)\n"}, {}},
         ProtocolCase{"DefaultClock", "horloge\n", {"Temps restant : 00:30:00 (1800)\n"}, {}},
         ProtocolCase{"MoveNumberPrefixIgnored", "1. e2e4\n", {"1. e2e4\n"}, {"unknown"}},
@@ -65,22 +66,31 @@ INSTANTIATE_TEST_SUITE_P(
                       "Error (unknown command) : ?\n"},
                      {"?xyz"}},
         ProtocolCase{"SdFollowedByALetter", "sd x\n", {"Error (unknown command) : x\n"}, {"sd"}},
-        ProtocolCase{"PonderSwallowsTheNextWord", "ponder time 500\nfoo\n", {"Error (unknown command) : foo\n"},
+        ProtocolCase{"PonderSwallowsTheNextWord",
+                     "ponder time 500\nfoo\n",
+                     {"Error (unknown command) : foo\n"},
                      {"time", "500"}},
         ProtocolCase{"QuitEndsAtOnce", "quit\nfoo\n", {}, {"foo"}},
         ProtocolCase{"QuitteEndsAtOnce", "quitte\nfoo\n", {}, {"foo"}},
         ProtocolCase{"ExitGoesOnReading", "exit\nfoo\n", {"Error (unknown command) : foo\n"}, {}},
-        ProtocolCase{"ResultReadsToTheClosingBrace", "result 1-0 {White mates}\nfoo\n",
-                     {"Error (unknown command) : foo\n"}, {"White", "mates"}},
-        ProtocolCase{"SquaresOffTheBoard", "i2i4\ne9e4\n",
-                     {"Error (unknown command) : i2i4\n", "Error (unknown command) : e9e4\n"}, {"1. "}},
+        ProtocolCase{"ResultReadsToTheClosingBrace",
+                     "result 1-0 {White mates}\nfoo\n",
+                     {"Error (unknown command) : foo\n"},
+                     {"White", "mates"}},
+        ProtocolCase{"SquaresOffTheBoard",
+                     "i2i4\ne9e4\n",
+                     {"Error (unknown command) : i2i4\n", "Error (unknown command) : e9e4\n"},
+                     {"1. "}},
         ProtocolCase{"MoveFromAnEmptySquareIsRefused", "e3e4\n", {"Illegal move: e3e4\n"}, {"1. e3e4"}},
-        ProtocolCase{"PerftDepths", "perft 2\nperft -1\nperft 99\n",
+        ProtocolCase{"PerftDepths",
+                     "perft 2\nperft -1\nperft 99\n",
                      {"Nombre noeud : 400 T : ", "Profondeur de perft impossible : -1\n",
                       "Profondeur de perft impossible : 99\n"},
                      {}},
-        ProtocolCase{"SetboardWithoutKingsIsRefused", "setboard 8/8/8/8/8/8/8/8 w - -\nperft 1\n",
-                     {"Position refusée", "Nombre noeud : 20 T : "}, {}},
+        ProtocolCase{"SetboardWithoutKingsIsRefused",
+                     "setboard 8/8/8/8/8/8/8/8 w - -\nperft 1\n",
+                     {"Position refusée", "Nombre noeud : 20 T : "},
+                     {}},
         // xboard's minutes:seconds base and decimal increments.
         ProtocolCase{"LevelMinutesSecondsAndDecimalIncrement",
                      "level 0 0:10 0.1\nhorloge\nlevel 40 1:30 0\nhorloge\n",
@@ -156,7 +166,8 @@ TEST(ProtocolStart, VeryLongWordIsCutAt127Characters) {
     std::string word(300, 'z');
     EngineRun run = runEngine(word + "\n", {}, makeTempDir());
     EXPECT_EQ(run.exitStatus, 0);
-    EXPECT_NE(run.output.find("Error (unknown command) : " + std::string(127, 'z') + "\n"), std::string::npos);
+    EXPECT_NE(run.output.find("Error (unknown command) : " + std::string(127, 'z') + "\n"),
+              std::string::npos);
     EXPECT_EQ(run.output.find(std::string(128, 'z')), std::string::npos);
 }
 

@@ -55,7 +55,6 @@ struct ListCase {
 };
 void PrintTo(const ListCase& c, std::ostream* os) { *os << c.name; }
 
-
 // Promotion b7b8 is worth a queen; Nxd5 takes an undefended knight, Nxe4 a pawn.
 const char* const PromotionFen = "4k3/1P6/8/3n4/4p3/2N5/8/4K3 w - - 0 1";
 

@@ -24,7 +24,7 @@
 namespace {
 
 class SearchTest : public ::testing::Test {
-protected:
+   protected:
     static void SetUpTestSuite() { setUpSearchSuite(); }
     void SetUp() override {
         startFreshSearch();
@@ -190,7 +190,9 @@ TEST_F(SearchTest, NextSearchFollowsRowZeroUpToTheLastCompletedDepth) {
         testing::internal::GetCapturedStdout();
         ASSERT_GT(searchState.lastCompletedDepth, 0) << c.fen;
         for (int i = 0; i < MaxPly; ++i)
-            EXPECT_EQ(searchState.previousPv[i], i < searchState.lastCompletedDepth ? searchStack[0].pv[i] : 0u) << c.fen << " ply " << i;
+            EXPECT_EQ(searchState.previousPv[i],
+                      i < searchState.lastCompletedDepth ? searchStack[0].pv[i] : 0u)
+                << c.fen << " ply " << i;
     }
 }
 
@@ -287,7 +289,8 @@ TEST(SearchProcess, DepthLimitedGoPrintsThinkingAndTheMove) {
     const std::vector<std::string> lines = splitLines(engineProcess.transcript());
     int deepest = 0;
     for (const std::string& l : lines) {
-        if (l.size() > 3 && l[0] == ' ' && l[1] >= '1' && l[1] <= '9' && l[2] == ' ') deepest = std::max(deepest, l[1] - '0');
+        if (l.size() > 3 && l[0] == ' ' && l[1] >= '1' && l[1] <= '9' && l[2] == ' ')
+            deepest = std::max(deepest, l[1] - '0');
     }
     // "sd 4" runs iterations 1 to 3.
     EXPECT_EQ(deepest, 3);

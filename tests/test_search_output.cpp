@@ -40,7 +40,14 @@ TEST(SearchOutput, ThinkingLineFormat) {
     const Case cases[] = {
         {"two-move line", 7, 35, 3, 12345, 2, {E2E4, E7E5}, " 7 35 3    12345 e2e4 e7e5\n"},
         {"empty line ends after the nodes", 7, 35, 3, 12345, 0, {}, " 7 35 3    12345\n"},
-        {"being mated, wide node count", 12, -29995, 140, 123456789, 1, {E7E5}, "12 -29995 140 123456789 e7e5\n"},
+        {"being mated, wide node count",
+         12,
+         -29995,
+         140,
+         123456789,
+         1,
+         {E7E5},
+         "12 -29995 140 123456789 e7e5\n"},
         {"mate found, nothing yet", 1, 29999, 0, 0, 1, {E2E4}, " 1 29999 0        0 e2e4\n"},
     };
     searchState.pondering = 0;

@@ -85,8 +85,10 @@ INSTANTIATE_TEST_SUITE_P(
         EndCase{"OutputReaderGoneWithDefaultSigpipe", signals({}, {SIGPIPE}), startSearch, closeOutput, 0},
         EndCase{"TermDuringSearch", {}, startSearch, terminate, killedBySignal(SIGTERM)},
         // Started by a process that ignores SIGTERM (the disposition survives exec).
-        EndCase{"TermIgnoredByTheParent", signals({SIGTERM}, {}), startSearch, terminate, killedBySignal(SIGTERM)},
-        EndCase{"TermWhilePondering", signals({SIGTERM}, {}), startPondering, terminate, killedBySignal(SIGTERM)}),
+        EndCase{"TermIgnoredByTheParent", signals({SIGTERM}, {}), startSearch, terminate,
+                killedBySignal(SIGTERM)},
+        EndCase{"TermWhilePondering", signals({SIGTERM}, {}), startPondering, terminate,
+                killedBySignal(SIGTERM)}),
     [](const ::testing::TestParamInfo<EndCase>& p) { return std::string(p.param.name); });
 
 // The end of the input, or "quit", inside a command: its arguments, a dialogue, a question.

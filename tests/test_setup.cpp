@@ -16,7 +16,7 @@
 namespace {
 
 class Setup : public ::testing::Test {
-protected:
+   protected:
     void SetUp() override {
         initEngineTables();
         gameSetBoard(game, InitialBoard, White);

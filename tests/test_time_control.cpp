@@ -2,12 +2,12 @@
 
 #include <string>
 
+#include "driver/console_commands.h"
 #include "driver/engine_state.h"
 #include "platform/clock.h"
 #include "position/board.h"
 #include "position/notation.h"
 #include "search/search_state.h"
-#include "driver/console_commands.h"
 #include "search/time_control.h"
 #include "support/capture_output.h"
 #include "support/fixtures.h"
@@ -50,15 +50,39 @@ TEST(AllocateTime, LimitsForEachKindOfControl) {
         {"level 40 5 0, 300 s", {0, 40, 291, 40, 291, 40, 40, 300, 0, 0, 0, 15, 0}, 0, 7, 35, 300},
         {"fritz mode: n = moves to go", {0, 20, 600, 0, 0, 20, 10, 100, 0, 0, 0, 15, 1}, 0, 10, 10, 100},
         {"n = 11 outside fritz mode", {0, 20, 600, 0, 0, 20, 10, 100, 0, 0, 0, 15, 0}, 0, 9, 9, 100},
-        {"ahead of schedule, increment and margin", {0, 40, 2400, 40, 2400, 40, 20, 1500, 5, 1, 0, 15, 0}, 0, 75,
-         375, 1500},
+        {"ahead of schedule, increment and margin",
+         {0, 40, 2400, 40, 2400, 40, 20, 1500, 5, 1, 0, 15, 0},
+         0,
+         75,
+         375,
+         1500},
         // A new period whose time has not reached the clock yet gets it first.
         {"period begun, time added", {0, 80, 582, 40, 291, 40, 40, 20, 0, 0, 0, 15, 0}, 80, 7, 35, 311},
-        {"first move of the game: nothing added", {0, 80, 582, 40, 291, 40, 40, 20, 0, 0, 0, 15, 0}, 1, 1, 0, 20},
+        {"first move of the game: nothing added",
+         {0, 80, 582, 40, 291, 40, 40, 20, 0, 0, 0, 15, 0},
+         1,
+         1,
+         0,
+         20},
         {"sudden death 600 s", {1, 1000, 600, 0, 0, 0, 0, 600, 0, 0, 0, 15, 0}, 20, 17, 85, 600},
-        {"sudden death, increment, 50 s left", {1, 1000, 120, 0, 0, 0, 0, 50, 10, 0, 0, 15, 0}, 20, 10, 25, 50},
-        {"sudden death, increment, 20 s left", {1, 1000, 120, 0, 0, 0, 0, 20, 10, 0, 0, 15, 0}, 20, 5, 10, 20},
-        {"sudden death, increment and margin", {1, 1000, 600, 0, 0, 0, 0, 600, 10, 2, 0, 15, 0}, 20, 28, 300, 600},
+        {"sudden death, increment, 50 s left",
+         {1, 1000, 120, 0, 0, 0, 0, 50, 10, 0, 0, 15, 0},
+         20,
+         10,
+         25,
+         50},
+        {"sudden death, increment, 20 s left",
+         {1, 1000, 120, 0, 0, 0, 0, 20, 10, 0, 0, 15, 0},
+         20,
+         5,
+         10,
+         20},
+        {"sudden death, increment and margin",
+         {1, 1000, 600, 0, 0, 0, 0, 600, 10, 2, 0, 15, 0},
+         20,
+         28,
+         300,
+         600},
         {"sudden death nearly out of time", {1, 1000, 600, 0, 0, 0, 0, 20, 0, 0, 0, 15, 0}, 20, 1, 0, 20},
         {"fixed time per move", {1, 1000, 600, 0, 0, 0, 0, 600, 0, 0, 1, 15, 0}, 20, 15, 15, 600},
         // A finished period with none to follow, and a dialogue given 0 moves: counts of 1.
@@ -228,10 +252,30 @@ TEST(ChargeMoveTime, PeriodsAndIncrements) {
         {"inside a period", {0, 40, 291, 40, 291, 40, 5, 100, 0, 0, 0, 15, 0}, 10, 4, 90, 40, 291, 40},
         // Last move of the period: the next period's moves and time are added.
         {"end of a period", {0, 40, 291, 40, 291, 40, 1, 20, 0, 0, 0, 15, 0}, 7, 40, 304, 80, 582, 40},
-        {"end of the first of two periods", {0, 30, 3120, 40, 3000, 30, 1, 200, 0, 0, 0, 15, 0}, 50, 40, 3150, 70,
-         6120, 40},
-        {"sudden death with increment", {1, 1000, 120, 0, 0, 0, 0, 120, 12, 0, 0, 15, 0}, 5, -1, 127, 1000, 120, 0},
-        {"last period with none after it", {0, 40, 291, 0, 0, 40, 1, 30, 0, 0, 0, 15, 0}, 3, 0, 27, 40, 291, 0},
+        {"end of the first of two periods",
+         {0, 30, 3120, 40, 3000, 30, 1, 200, 0, 0, 0, 15, 0},
+         50,
+         40,
+         3150,
+         70,
+         6120,
+         40},
+        {"sudden death with increment",
+         {1, 1000, 120, 0, 0, 0, 0, 120, 12, 0, 0, 15, 0},
+         5,
+         -1,
+         127,
+         1000,
+         120,
+         0},
+        {"last period with none after it",
+         {0, 40, 291, 0, 0, 40, 1, 30, 0, 0, 0, 15, 0},
+         3,
+         0,
+         27,
+         40,
+         291,
+         0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -281,8 +325,8 @@ TEST(TimeControlMenu, Dialogue) {
         {"0\n", "", 60, 100, 9, 99, 0, 4, 0, 7, 1800, 1},
         {"1 5\n", "Temps : ", 1000, 300, 0, 0, 1, 0, 0, 0, 300, 0},
         {"2 40 120\n", "Nombre de coups : Temps : ", 40, 7200, 0, 0, 0, 0, 0, 40, 7200, 0},
-        {"3 40 120 20 60\n", "Nombre de coups : Temps : Nombre de coups : Temps : ", 40, 7200, 20, 3600, 0, 0, 0, 40,
-         7200, 0},
+        {"3 40 120 20 60\n", "Nombre de coups : Temps : Nombre de coups : Temps : ", 40, 7200, 20, 3600, 0, 0,
+         0, 40, 7200, 0},
         {"4 12\n", "", 60, 100, 9, 99, 0, 12, 0, 60, 100, 0},
         {"5 3\n", "", 60, 100, 9, 99, 0, 4, 3, 60, 100, 0},
         {"6\n", "", 30, 3120, 40, 3000, 0, 0, 0, 30, 3120, 0},

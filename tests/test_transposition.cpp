@@ -19,7 +19,7 @@ const Move D7D5 = makeMoveWord(51, 35, 1);
 const Move G1F3 = makeMoveWord(6, 21, 2);
 
 class TranspositionTest : public ::testing::Test {
-protected:
+   protected:
     void SetUp() override {
         resetEngineState();
         ASSERT_TRUE(allocateTranspositionTable(10));
@@ -44,7 +44,8 @@ protected:
         p.result = probeTable(side, p.score, beta, p.move, depth, ply, p.mateThreat);
         return p;
     }
-    static void slots(uint64_t key, int side, const TranspositionEntry*& first, const TranspositionEntry*& second) {
+    static void slots(uint64_t key, int side, const TranspositionEntry*& first,
+                      const TranspositionEntry*& second) {
         tableSlots(side, key, &first, &second);
         ASSERT_NE(first, nullptr);
     }
@@ -101,8 +102,7 @@ TEST_F(TranspositionTest, MateScoresAreKeptAsDistanceFromTheNode) {
     const Case cases[] = {
         {29992, 5, 29997, 7, 29990},     // mate in 3 plies found at ply 5, met again at ply 7
         {-29992, 5, -29997, 7, -29990},  // being mated, the same way round
-        {29801, 4, 29805, 2, 29803},
-        {29800, 4, 29800, 9, 29800},  // not a mate score: left alone
+        {29801, 4, 29805, 2, 29803},    {29800, 4, 29800, 9, 29800},  // not a mate score: left alone
         {-29800, 4, -29800, 9, -29800},
     };
     for (const Case& c : cases) {

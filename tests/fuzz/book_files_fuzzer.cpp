@@ -54,7 +54,8 @@ int setUp(const char* const* moves, int count) {
 // starting with its key and going on with the bytes given (zeros past their end).
 void makeConsistent(std::vector<uint8_t>& keys, std::vector<uint8_t>& records) {
     std::vector<HashKey> sorted;
-    for (size_t i = 0; i + BookKeyBytes <= keys.size(); i += BookKeyBytes) sorted.push_back(decodeBookKey(&keys[i]));
+    for (size_t i = 0; i + BookKeyBytes <= keys.size(); i += BookKeyBytes)
+        sorted.push_back(decodeBookKey(&keys[i]));
     std::sort(sorted.begin(), sorted.end());
     sorted.erase(std::unique(sorted.begin(), sorted.end()), sorted.end());
     keys.assign(sorted.size() * BookKeyBytes, 0);

@@ -15,8 +15,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (!f) return 0;
     std::fwrite(data, 1, size, f);
     std::fclose(f);
-    static const char* const keys[][2] = {{"OpeningBook", "Path"},     {"OpeningBook", "Tournament"},
-                                          {"HashTable", "Size"},       {"Endgame", "Path"},
+    static const char* const keys[][2] = {{"OpeningBook", "Path"},
+                                          {"OpeningBook", "Tournament"},
+                                          {"HashTable", "Size"},
+                                          {"Endgame", "Path"},
                                           {"Endgame", "CacheSizeMb"}};
     char text[128];
     for (const auto& k : keys) {

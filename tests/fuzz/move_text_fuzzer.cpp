@@ -82,7 +82,8 @@ bool inList(Move found) {
 template <class Apply>
 void applyAnswering(int from, int to, char letter, Apply apply) {
     const int mover = game.board[from];
-    const bool asks = ((mover == Pawn && to >= A8) || (mover == -Pawn && to <= H1)) && promotionType(letter) == 0;
+    const bool asks =
+        ((mover == Pawn && to >= A8) || (mover == -Pawn && to <= H1)) && promotionType(letter) == 0;
     if (asks && write(answerPipe, "x\nq\n", 4) != 4) std::abort();
     apply();
     if (asks && inputPending()) __builtin_trap();  // the question was not asked
@@ -133,8 +134,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string first = input.substr(0, lineEnd);
     size_t at = lineEnd;
     const char* fen = Positions[data[0] % PositionCount];
-    if (first.find('/') != std::string::npos) fen = first.c_str();
-    else at = 1;
+    if (first.find('/') != std::string::npos)
+        fen = first.c_str();
+    else
+        at = 1;
     if (!readPositionLine(fen)) return 0;
     gameRestart(game);
     gameEngineTakesSide(game);
@@ -153,8 +156,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         matchLegalMove(moveListStart[0], moveListStart[1], copy.get());
         const bool coordinate = (word.size() == 4 || word.size() == 5) && squareFromText(copy.get()) >= 0 &&
                                 squareFromText(copy.get() + 2) >= 0;
-        if (coordinate) playCoordinateMove(copy.get());
-        else playSanMove(word);
+        if (coordinate)
+            playCoordinateMove(copy.get());
+        else
+            playSanMove(word);
     }
     return 0;
 }

@@ -35,14 +35,20 @@ struct Snapshot {
 };
 
 Snapshot snapshot() {
-    return {pos, whiteMaterial, blackMaterial, whitePawnCount, blackPawnCount, whitePieceWeight, blackPieceWeight};
+    return {pos,
+            whiteMaterial,
+            blackMaterial,
+            whitePawnCount,
+            blackPawnCount,
+            whitePieceWeight,
+            blackPieceWeight};
 }
 
 bool same(const Snapshot& a, const Snapshot& b) {
-    return std::memcmp(&a.position, &b.position, sizeof a.position) == 0 && a.whiteMaterial == b.whiteMaterial &&
-           a.blackMaterial == b.blackMaterial && a.whitePawnCount == b.whitePawnCount &&
-           a.blackPawnCount == b.blackPawnCount && a.whitePieceWeight == b.whitePieceWeight &&
-           a.blackPieceWeight == b.blackPieceWeight;
+    return std::memcmp(&a.position, &b.position, sizeof a.position) == 0 &&
+           a.whiteMaterial == b.whiteMaterial && a.blackMaterial == b.blackMaterial &&
+           a.whitePawnCount == b.whitePawnCount && a.blackPawnCount == b.blackPawnCount &&
+           a.whitePieceWeight == b.whitePieceWeight && a.blackPieceWeight == b.blackPieceWeight;
 }
 
 void setUpOnce() {

@@ -7,14 +7,14 @@
 
 // Collects what is written on file descriptor 1 between construction and text().
 class StdoutCapture {
-public:
+   public:
     StdoutCapture();
     ~StdoutCapture() { restore(); }
     StdoutCapture(const StdoutCapture&) = delete;
     StdoutCapture& operator=(const StdoutCapture&) = delete;
     std::string text();
 
-private:
+   private:
     void restore();
     std::FILE* file_;
     int saved_ = -1;

@@ -18,7 +18,8 @@ int spawn(const std::vector<std::string>& args, const std::string& workDir, cons
           int& toChild, int& fromChild) {
     // ctest marks the tests it labels "unit"; those run in their own process only.
     if (std::getenv("TORVIK_UNIT_TEST"))
-        ADD_FAILURE() << "this test starts the engine as a process: label it \"process\" in tests/CMakeLists.txt";
+        ADD_FAILURE()
+            << "this test starts the engine as a process: label it \"process\" in tests/CMakeLists.txt";
     if (setup.ownConfiguration && !workDir.empty()) {
         const std::string ini = workDir + "/Torvik4.ini";
         std::FILE* f = access(ini.c_str(), F_OK) != 0 ? std::fopen(ini.c_str(), "a") : nullptr;
@@ -33,7 +34,10 @@ int spawn(const std::vector<std::string>& args, const std::string& workDir, cons
         dup2(in[0], 0);
         dup2(out[1], 1);
         dup2(out[1], 2);
-        close(in[0]); close(in[1]); close(out[0]); close(out[1]);
+        close(in[0]);
+        close(in[1]);
+        close(out[0]);
+        close(out[1]);
         if (!workDir.empty() && chdir(workDir.c_str()) != 0) _exit(127);
         for (int n : setup.ignoredSignals) signal(n, SIG_IGN);
         for (int n : setup.defaultSignals) signal(n, SIG_DFL);
@@ -150,7 +154,8 @@ std::string EngineSession::waitForLine(const std::string& pattern, int timeoutSe
             if (line.find(pattern) != std::string::npos) return line;
             skipped_.push_back(line);
         }
-        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline -
+                                                                          std::chrono::steady_clock::now());
         if (left.count() <= 0) return "";
         if (!readSome(int(left.count())) && std::chrono::steady_clock::now() >= deadline) return "";
         pollfd p{fromEngine_, POLLIN, 0};
@@ -168,7 +173,9 @@ int EngineSession::waitForExit(int timeoutSeconds) {
     }
     while (readSome(0)) {
     }
-    int left = int(std::chrono::duration_cast<std::chrono::seconds>(deadline - std::chrono::steady_clock::now()).count());
+    int left =
+        int(std::chrono::duration_cast<std::chrono::seconds>(deadline - std::chrono::steady_clock::now())
+                .count());
     int status = reap(pid_, left > 1 ? left : 1);
     pid_ = -1;
     return status;
@@ -204,6 +211,7 @@ double EngineSession::processorSeconds() const {
     const char* p = std::strrchr(text, ')');
     if (!p) return -1;
     unsigned long long utime = 0, stime = 0;
-    if (std::sscanf(p + 1, " %*c %*d %*d %*d %*d %*d %*u %*u %*u %*u %*u %llu %llu", &utime, &stime) != 2) return -1;
+    if (std::sscanf(p + 1, " %*c %*d %*d %*d %*d %*d %*u %*u %*u %*u %*u %llu %llu", &utime, &stime) != 2)
+        return -1;
     return double(utime + stime) / double(sysconf(_SC_CLK_TCK));
 }

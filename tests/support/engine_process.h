@@ -35,7 +35,7 @@ EngineRun runEngine(const std::string& input, const std::vector<std::string>& ar
 
 // An engine kept running for a conversation.
 class EngineSession {
-public:
+   public:
     explicit EngineSession(const std::vector<std::string>& args = {}, const std::string& workDir = "",
                            const EngineSetup& setup = {});
     ~EngineSession();
@@ -56,7 +56,7 @@ public:
     // holds on a busy machine, where one on the wall clock does not.
     double processorSeconds() const;
 
-private:
+   private:
     bool readSome(int timeoutMs);
     int pid_ = -1;
     int toEngine_ = -1;

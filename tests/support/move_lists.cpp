@@ -4,8 +4,8 @@
 
 std::string moveText(Move m) {
     char text[8];
-    std::snprintf(text, sizeof text, "%c%d%c%d", 'a' + moveFrom(m) % 8, 1 + moveFrom(m) / 8, 'a' + moveTo(m) % 8,
-                  1 + moveTo(m) / 8);
+    std::snprintf(text, sizeof text, "%c%d%c%d", 'a' + moveFrom(m) % 8, 1 + moveFrom(m) / 8,
+                  'a' + moveTo(m) % 8, 1 + moveTo(m) / 8);
     std::string s = text;
     if (movePromotion(m)) s += " pnbrqk"[movePromotion(m)];
     return s;

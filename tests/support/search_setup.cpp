@@ -1,5 +1,3 @@
-#include "search/search_limits.h"
-#include "search/time_control.h"
 #include "support/search_setup.h"
 
 #include <gtest/gtest.h>
@@ -8,6 +6,8 @@
 #include "position/board.h"
 #include "position/setup.h"
 #include "search/root_search.h"
+#include "search/search_limits.h"
+#include "search/time_control.h"
 #include "search/transposition.h"
 #include "support/fixtures.h"
 
