@@ -99,7 +99,7 @@ int runSuite(const char* file, int seconds) {
         std::printf("cannot open %s\n", file);
         return 1;
     }
-    searchLimits.maxDepth = 64;
+    searchLimits.maxDepth = UnlimitedDepth;
     gameClock.fixedTimeMode = 1;
     gameClock.fixedMoveTime = seconds;
     searchLimits.ponderEnabled = 0;

@@ -44,13 +44,17 @@ void newGame(bool touchBook) {
     loadGameIntoPosition(game);
 }
 
+// Hundredths of a second counted for each whole minute of "level": 58.2 seconds, a margin for
+// the interface's own delays.
+constexpr long long MinuteHundredths = 5820;
+
 void level() {
     readIntegerArgument(gameClock.movesPerControl);
-    // The base is minutes or minutes:seconds ("level 0 0:30 0"). Whole minutes count 58.2
-    // seconds, a margin for the interface's own delays; the seconds of the form count as such.
+    // The base is minutes or minutes:seconds ("level 0 0:30 0"); the seconds of the form count
+    // as such.
     int minutes = 0, seconds = 0;
     readMinutesSecondsArgument(minutes, seconds);
-    gameClock.baseTime = saturateToInt((long long)minutes * 5820 / 100 + seconds);
+    gameClock.baseTime = saturateToInt(minutes * MinuteHundredths / 100 + seconds);
     if (gameClock.movesPerControl == 0) {
         gameClock.suddenDeath = 1;
         gameClock.controlMoves = 0;

@@ -107,12 +107,12 @@ void commandNiveau() { readIntegerArgument(searchLimits.maxDepth); }
 void commandTempsFixe() {
     readIntegerArgument(gameClock.fixedMoveTime);
     gameClock.fixedTimeMode = 1;
-    searchLimits.maxDepth = 64;
+    searchLimits.maxDepth = UnlimitedDepth;
 }
 
 void commandTemps() {
     timeControlMenu();
-    searchLimits.maxDepth = 64;
+    searchLimits.maxDepth = UnlimitedDepth;
 }
 
 void commandTrm() {

@@ -18,7 +18,7 @@ void resetEngineState() {
     searchLimits.nullMoveR = 2;
     searchLimits.clearHashBeforeSearch = 0;
     searchLimits.ponderEnabled = 0;
-    searchLimits.maxDepth = 64;
+    searchLimits.maxDepth = UnlimitedDepth;
     for (int& flag : engine.modeFlags) flag = 1;
     gameClock.fixedTimeMode = 1;
     gameClock.fixedMoveTime = 15;

@@ -55,6 +55,99 @@ inline void scoreShelter(Bitboard own, Bitboard enemy, int rank2, int rank3, int
     }
 }
 
+// One colour's view of the board: its pawns and the enemy's, ranks counted from its own side,
+// and the squares of the pawn structure's tables seen from there.
+template <int C>
+struct PawnSide {
+    static constexpr bool IsWhite = C == White;
+    static constexpr int Forward = IsWhite ? 8 : -8;
+    static Bitboard own() { return IsWhite ? pos.whitePawns : pos.blackPawns; }
+    static Bitboard enemy() { return IsWhite ? pos.blackPawns : pos.whitePawns; }
+    static Bitboard ownMen() { return IsWhite ? pos.whitePieces : pos.blackPieces; }
+    static Bitboard enemyMen() { return IsWhite ? pos.blackPieces : pos.whitePieces; }
+    static int kingSquare() { return IsWhite ? pos.whiteKingSquare : pos.blackKingSquare; }
+    static int relativeRank(int s) { return IsWhite ? rankOf(s) : 7 - rankOf(s); }
+    static Bitboard behindBeside(int s) { return IsWhite ? adjacentFilesBehind[s] : adjacentFilesAhead[s]; }
+    static Bitboard passedMask(int s) { return IsWhite ? passedMaskWhite[s] : passedMaskBlack[s]; }
+    static FileSet& pawnFiles() { return IsWhite ? pawnInfo.whitePawnFiles : pawnInfo.blackPawnFiles; }
+    static FileSet& passedFiles() { return IsWhite ? pawnInfo.whitePassedFiles : pawnInfo.blackPassedFiles; }
+    static FileSet& weakFiles() { return IsWhite ? pawnInfo.whiteWeakFiles : pawnInfo.blackWeakFiles; }
+};
+
+// The pawns of colour C, from C's point of view: piece-square values, duos, doubled and
+// backward pawns; counts the isolated ones and marks the pawn, passed and weak files.
+template <int C>
+int scorePawnsOf(int& isolated) {
+    using S = PawnSide<C>;
+    const Bitboard own = S::own(), enemy = S::enemy();
+    int score = 0;
+    for (Bitboard bb = own; bb; bb &= clearMask[firstSquare(bb)]) {
+        int s = firstSquare(bb), f = fileOf(s), r = S::relativeRank(s);
+        int v = pieceSquareTable[C][Pawn][s];
+        bool weak = false;
+        S::pawnFiles() |= fileBit(f);
+        if (f != 7 && (own & squareMask[s + 1])) v += PawnDuoBonus[r];
+        if (popCount(own & fileMask[f]) > 1) v -= 3;
+        if (!(own & adjacentFiles[s])) {
+            weak = true;
+            ++isolated;
+        } else if (!(own & (S::behindBeside(s) | (adjacentFiles[s] & rankMask[rankOf(s)]))) && r < 5) {
+            // Backward: enemy pawns that would take on the square in front, against own pawns
+            // beside it that could still come up to guard it.
+            const int front = s + S::Forward;
+            int attackers = 0, defenders = 0;
+            if (f != 0) {
+                attackers += (enemy & squareMask[front + S::Forward - 1]) != 0;
+                defenders += (own & squareMask[s - 1]) != 0;
+            }
+            if (f != 7) {
+                attackers += (enemy & squareMask[front + S::Forward + 1]) != 0;
+                defenders += (own & squareMask[s + 1]) != 0;
+            }
+            if (attackers > defenders) {
+                weak = true;
+                if (!(enemy & fileMask[f])) v -= BackwardPenalty[attackers - defenders];
+            }
+        }
+        if (!(enemy & S::passedMask(s))) S::passedFiles() |= fileBit(f);
+        if (weak) S::weakFiles() |= fileBit(f);
+        score += v;
+    }
+    return score;
+}
+
+// The passed pawns of colour C, from C's point of view: one pawn a file (the lowest square of
+// the file: White's rearmost, Black's most advanced), by rank, blocked, beside its king, guarded.
+template <int C>
+int scorePassersOf() {
+    using S = PawnSide<C>;
+    const Bitboard own = S::own();
+    int score = 0;
+    for (unsigned files = S::passedFiles(); files; files &= files - 1) {
+        int f = 7 - __builtin_ctz(files);        // the file of the bit cleared below
+        int p = firstSquare(own & fileMask[f]);  // lowest pawn of the file
+        if (p == NoSquare) continue;             // stale file set: nothing to score
+        int r = S::relativeRank(p);
+        int v = PassedRankBonus[r];
+        if (r < 7) {
+            Bitboard front = squareMask[p + S::Forward];
+            if (S::enemyMen() & front)
+                v -= PassedBlockedPenalty[r];
+            else if (S::ownMen() & front)
+                v -= PassedBlockedPenalty[r] / 2;
+        }
+        int k = S::kingSquare();
+        int kf = fileOf(k);
+        if ((kf == f - 1 || kf == f + 1) && S::relativeRank(k) >= r) v += PassedKingBonus[r];
+        if (own & adjacentFilesRanksMinus1To1[p]) {
+            v += PassedSupportBonus[r];
+            if (r >= 5) v += 20;
+        }
+        score += v;
+    }
+    return score;
+}
+
 }  // namespace
 
 int evaluatePawnStructure() {
@@ -70,71 +163,9 @@ int evaluatePawnStructure() {
     pawnInfo = PawnInfo{};
     pawnInfo.key = key;
     int whiteIsolated = 0, blackIsolated = 0;
-    int score = 0;
     const Bitboard white = pos.whitePawns, black = pos.blackPawns;
-
     // Visiting the pawns one colour at a time gives the same sums as a square-by-square walk.
-    for (Bitboard bb = white; bb; bb &= clearMask[firstSquare(bb)]) {
-        int s = firstSquare(bb), f = fileOf(s), r = rankOf(s);
-        int v = pieceSquareTable[White][Pawn][s];
-        bool weak = false;
-        pawnInfo.whitePawnFiles |= fileBit(f);
-        if (f != 7 && (white & squareMask[s + 1])) v += PawnDuoBonus[r];
-        if (popCount(white & fileMask[f]) > 1) v -= 3;
-        if (!(white & adjacentFiles[s])) {
-            weak = true;
-            ++whiteIsolated;
-        } else if (!(white & (adjacentFilesBehind[s] | (adjacentFiles[s] & rankMask[r]))) && s < 40) {
-            // Backward: black pawns that would take on the square in front, against
-            // white pawns beside it that could still come up to guard it.
-            int attackers = 0, defenders = 0;
-            if (f != 0) {
-                attackers += (black & squareMask[s + 15]) != 0;
-                defenders += (white & squareMask[s - 1]) != 0;
-            }
-            if (f != 7) {
-                attackers += (black & squareMask[s + 17]) != 0;
-                defenders += (white & squareMask[s + 1]) != 0;
-            }
-            if (attackers > defenders) {
-                weak = true;
-                if (!(black & fileMask[f])) v -= BackwardPenalty[attackers - defenders];
-            }
-        }
-        if (!(black & passedMaskWhite[s])) pawnInfo.whitePassedFiles |= fileBit(f);
-        if (weak) pawnInfo.whiteWeakFiles |= fileBit(f);
-        score += v;
-    }
-
-    for (Bitboard bb = black; bb; bb &= clearMask[firstSquare(bb)]) {
-        int s = firstSquare(bb), f = fileOf(s), r = rankOf(s);
-        int v = pieceSquareTable[Black][Pawn][s];
-        bool weak = false;
-        pawnInfo.blackPawnFiles |= fileBit(f);
-        if (f != 7 && (black & squareMask[s + 1])) v += PawnDuoBonus[7 - r];
-        if (popCount(black & fileMask[f]) > 1) v -= 3;
-        if (!(black & adjacentFiles[s])) {
-            weak = true;
-            ++blackIsolated;
-        } else if (!(black & (adjacentFilesAhead[s] | (adjacentFiles[s] & rankMask[r]))) && s > 23) {
-            int attackers = 0, defenders = 0;
-            if (f != 0) {
-                attackers += (white & squareMask[s - 17]) != 0;
-                defenders += (black & squareMask[s - 1]) != 0;
-            }
-            if (f != 7) {
-                attackers += (white & squareMask[s - 15]) != 0;
-                defenders += (black & squareMask[s + 1]) != 0;
-            }
-            if (attackers > defenders) {
-                weak = true;
-                if (!(white & fileMask[f])) v -= BackwardPenalty[attackers - defenders];
-            }
-        }
-        if (!(white & passedMaskBlack[s])) pawnInfo.blackPassedFiles |= fileBit(f);
-        if (weak) pawnInfo.blackWeakFiles |= fileBit(f);
-        score -= v;
-    }
+    int score = scorePawnsOf<White>(whiteIsolated) - scorePawnsOf<Black>(blackIsolated);
 
     int d = whiteIsolated - blackIsolated;
     if (d > 0)
@@ -151,55 +182,7 @@ int evaluatePawnStructure() {
 }
 
 int evaluatePassedPawns() {
-    int score = 0;
-    const Bitboard white = pos.whitePawns, black = pos.blackPawns;
-    const Bitboard whitePieces = pos.whitePieces, blackPieces = pos.blackPieces;
-
-    for (unsigned files = pawnInfo.whitePassedFiles; files; files &= files - 1) {
-        int f = 7 - __builtin_ctz(files);          // the file of the bit cleared below
-        int p = firstSquare(white & fileMask[f]);  // rearmost white pawn of the file
-        if (p == NoSquare) continue;               // stale file set: nothing to score
-        int r = rankOf(p);
-        int v = PassedRankBonus[r];
-        if (r < 7) {
-            Bitboard front = squareMask[p + 8];
-            if (blackPieces & front)
-                v -= PassedBlockedPenalty[r];
-            else if (whitePieces & front)
-                v -= PassedBlockedPenalty[r] / 2;
-        }
-        int k = pos.whiteKingSquare;
-        int kf = fileOf(k);
-        if ((kf == f - 1 || kf == f + 1) && rankOf(k) >= r) v += PassedKingBonus[r];
-        if (white & adjacentFilesRanksMinus1To1[p]) {
-            v += PassedSupportBonus[r];
-            if (p >= 40) v += 20;
-        }
-        score += v;
-    }
-
-    for (unsigned files = pawnInfo.blackPassedFiles; files; files &= files - 1) {
-        int f = 7 - __builtin_ctz(files);
-        int p = firstSquare(black & fileMask[f]);  // Black's most advanced pawn of the file
-        if (p == NoSquare) continue;
-        int r = 7 - rankOf(p);
-        int v = PassedRankBonus[r];
-        if (r < 7) {
-            Bitboard front = squareMask[p - 8];
-            if (whitePieces & front)
-                v -= PassedBlockedPenalty[r];
-            else if (blackPieces & front)
-                v -= PassedBlockedPenalty[r] / 2;
-        }
-        int k = pos.blackKingSquare;
-        int kf = fileOf(k);
-        if ((kf == f - 1 || kf == f + 1) && rankOf(k) <= rankOf(p)) v += PassedKingBonus[r];
-        if (black & adjacentFilesRanksMinus1To1[p]) {
-            v += PassedSupportBonus[r];
-            if (p < 24) v += 20;
-        }
-        score -= v;
-    }
+    const int score = scorePassersOf<White>() - scorePassersOf<Black>();
 
     int w = outsidePawnTable[pawnInfo.whitePassedFiles][pawnInfo.blackPawnFiles];
     int b = outsidePawnTable[pawnInfo.blackPassedFiles][pawnInfo.whitePawnFiles];

@@ -1,6 +1,8 @@
 // The search-side Position and the game record: their globals and the rebuild from a board.
 #include "position/board.h"
 
+#include <cstring>
+
 #include "position/signatures.h"
 #include "position/tables.h"
 
@@ -28,15 +30,17 @@ const int32_t InitialBoard[64] = {
 };
 // clang-format on
 
-void rebuildPosition() {
-    Position& p = pos;
+namespace {
+
+// The fields of p that follow from its board, and the material of each side.
+void deriveFromBoard(Position& p, int& whiteTotal, int& blackTotal) {
     p.whitePieces = p.blackPieces = 0;
     p.rooksQueens = p.bishopsQueens = 0;
     p.whitePawns = p.whiteKnights = p.whiteBishops = p.whiteRooks = p.whiteQueens = 0;
     p.blackPawns = p.blackKnights = p.blackBishops = p.blackRooks = p.blackQueens = 0;
     p.hashKey = 0;
     p.pawnKey = 0;
-    whiteMaterial = blackMaterial = 0;
+    whiteTotal = blackTotal = 0;
 
     // Per-type sets by type index; kings have none.
     Bitboard* const whiteSets[7] = {nullptr,       &p.whitePawns,  &p.whiteKnights, &p.whiteBishops,
@@ -60,9 +64,13 @@ void rebuildPosition() {
         }
         p.hashKey ^= pieceKey(code, s);
         (white ? p.whitePieces : p.blackPieces) |= bit;
-        (white ? whiteMaterial : blackMaterial) += PieceValue[type];
+        (white ? whiteTotal : blackTotal) += PieceValue[type];
     }
 }
+
+}  // namespace
+
+void rebuildPosition() { deriveFromBoard(pos, whiteMaterial, blackMaterial); }
 
 void recountPieceWeights() {
     const Position& p = pos;
@@ -74,6 +82,24 @@ void recountPieceWeights() {
     blackPieceWeight =
         PieceWeight[Knight] * popCount(p.blackKnights) + PieceWeight[Bishop] * popCount(p.blackBishops) +
         PieceWeight[Rook] * popCount(p.blackRooks) + PieceWeight[Queen] * popCount(p.blackQueens);
+}
+
+const char* positionInconsistency() {
+    Position expected = pos;
+    int white = 0, black = 0;
+    deriveFromBoard(expected, white, black);
+    const Position& p = pos;
+    if (expected.whitePieces != p.whitePieces || expected.blackPieces != p.blackPieces) return "colour sets";
+    if (p.whitePieces & p.blackPieces) return "a square in both colour sets";
+    if (std::memcmp(&expected.whitePawns, &p.whitePawns, 10 * sizeof(Bitboard)) != 0) return "piece sets";
+    if (expected.rooksQueens != p.rooksQueens || expected.bishopsQueens != p.bishopsQueens)
+        return "slider sets";
+    if (expected.whiteKingSquare != p.whiteKingSquare || expected.blackKingSquare != p.blackKingSquare)
+        return "king squares";
+    if (expected.hashKey != p.hashKey) return "position key";
+    if (expected.pawnKey != p.pawnKey) return "pawn key";
+    if (white != whiteMaterial || black != blackMaterial) return "material";
+    return nullptr;
 }
 
 void loadGameIntoPosition(GameRecord& g) {

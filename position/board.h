@@ -103,5 +103,9 @@ void rebuildPosition();
 // Pawn counts and piece weights from the piece sets; make and unmake keep them up to date from
 // there (the evaluation's root preparation calls it).
 void recountPieceWeights();
+// nullptr when every field of pos that rebuildPosition derives from its board (sets, king
+// squares, keys, material) agrees with it; otherwise the first field that does not. Debug
+// builds check it after every move made and taken back.
+const char* positionInconsistency();
 void loadGameIntoPosition(GameRecord& g);
 void setStartPosition();

@@ -7,6 +7,7 @@
 // saved-key slots are not needed) and reverses the counters outside it from the move word.
 #pragma once
 
+#include <cassert>
 #include <cstddef>
 #include <cstring>
 
@@ -212,6 +213,7 @@ template <int C>
     ++historyPly;
     // The key list has MaxGamePlies slots; a search past them keeps its keys to itself.
     if (unsigned(historyPly) < unsigned(MaxGamePlies)) game.keys[historyPly] = pos.hashKey;
+    assert(captured == King || positionInconsistency() == nullptr);
 }
 
 template <int C>
@@ -230,6 +232,7 @@ template <int C>
         changeCounters<C>(promotion, -1);
         changeCounters<C>(Pawn, 1);
     }
+    assert(positionInconsistency() == nullptr);
 }
 
 }  // namespace moveupdate

@@ -62,13 +62,13 @@ Move selectMove(int side, int ply, int index) {
     // still be recognised in the capture and quiet lists so that it is not searched twice.
     const Move hashMove = sp.hashMove & MoveBits;
     switch (sp.phase) {
-        case 0:
+        case PickTableMove:
             moveListStart[ply + 1] = start;
-            sp.phase = 1;
+            sp.phase = PickPvMove;
             if (hashMove && isMoveValid(ply, side, hashMove)) return hashMove;
             [[fallthrough]];
-        case 1:
-            sp.phase = 2;
+        case PickPvMove:
+            sp.phase = PickCaptures;
             moveListStart[ply + 1] = start;
             // Without the check bit: this node need not be the one the line came from, and the
             // move may give check there and not here (the search sets the bit afresh).
@@ -76,8 +76,8 @@ Move selectMove(int side, int ply, int index) {
                 isMoveValid(ply, side, searchState.previousPv[ply] & MoveBits))
                 return searchState.previousPv[ply] & MoveBits;
             [[fallthrough]];
-        case 2: {
-            sp.phase = 3;
+        case PickCaptures: {
+            sp.phase = PickGoodCaptures;
             sp.count = 0;
             Move* end = generateCaptures(ply, side, start);
             moveListStart[ply + 1] = end;
@@ -100,26 +100,26 @@ Move selectMove(int side, int ply, int index) {
             sp.cursor = start;
         }
             [[fallthrough]];
-        case 3:
+        case PickGoodCaptures:
             if (sp.count > 0) {
                 --sp.count;
                 return take(sp.cursor++);
             }
-            sp.phase = 4;
+            sp.phase = PickKiller1;
             [[fallthrough]];
-        case 4:
+        case PickKiller1:
             if (sp.killer1 != hashMove && isMoveValid(ply, side, sp.killer1)) {
-                sp.phase = 5;
+                sp.phase = PickKiller2;
                 return sp.killer1;
             }
             [[fallthrough]];
-        case 5:
+        case PickKiller2:
             if (sp.killer2 != hashMove && isMoveValid(ply, side, sp.killer2)) {
-                sp.phase = 6;
+                sp.phase = PickQuietList;
                 return sp.killer2;
             }
             [[fallthrough]];
-        case 6: {
+        case PickQuietList: {
             // A node started at this phase has no capture list: keep its bounds sane.
             if (moveListStart[ply + 1] < start || sp.cursor < start || sp.cursor > moveListStart[ply + 1])
                 moveListStart[ply + 1] = sp.cursor = start;
@@ -127,30 +127,30 @@ Move selectMove(int side, int ply, int index) {
             moveListStart[ply + 1] = generateQuiets(ply, side, end);
         }
             [[fallthrough]];
-        case 7: {
+        case PickQuiets: {
             Move* end = moveListStart[ply + 1];
             const Move k1 = sp.killer1, k2 = sp.killer2;
             for (Move* p = sp.cursor; p < end; ++p)
                 if (*p && (*p == hashMove || *p == k1 || *p == k2)) *p = 0;
             sp.count = 4;
             if (Move* best = bestByHistory(side, sp.cursor, end)) {
-                sp.phase = 8;
+                sp.phase = PickQuietsByHistory;
                 return take(best);
             }
-            sp.phase = 9;
+            sp.phase = PickRest;
             break;
         }
-        case 8: {
+        case PickQuietsByHistory: {
             if (Move* best = bestByHistory(side, sp.cursor, moveListStart[ply + 1])) {
-                if (--sp.count == 1) sp.phase = 9;
+                if (--sp.count == 1) sp.phase = PickRest;
                 return take(best);
             }
-            sp.phase = 9;
+            sp.phase = PickRest;
             break;
         }
-        case 9:
+        case PickRest:
             break;
-        case 10: {
+        case PickRoot: {
             Move* root = moveListStart[0];
             if (index >= 0 && root + index < moveListStart[1]) return root[index];
             return 0;
@@ -158,7 +158,7 @@ Move selectMove(int side, int ply, int index) {
         default:
             return 0;
     }
-    // Phase 9: whatever is left, in list order.
+    // PickRest: whatever is left, in list order.
     Move* end = moveListStart[ply + 1];
     while (sp.cursor < end) {
         Move* p = sp.cursor++;
@@ -209,8 +209,8 @@ int keepLegalMoves(int ply, Move* start, int n) {
 Move selectEvasion(int side, int ply, int index) {
     SearchPly& sp = searchStack[ply];
     Move* start = moveListStart[ply];
-    if (sp.phase == 6) {
-        sp.phase = 9;
+    if (sp.phase == PickEvasions) {
+        sp.phase = PickRest;
         Move* end = generateQuiets(ply, side, generateCaptures(ply, side, start));
         int32_t* values = valuesOf(start);
         // Illegal moves are dropped first, the legal ones keeping generation order, so that the
@@ -231,7 +231,7 @@ Move selectEvasion(int side, int ply, int index) {
         }
         sortByValue(start, values, legal);
         moveListStart[ply + 1] = start + legal;
-    } else if (sp.phase != 9) {
+    } else if (sp.phase != PickRest) {
         return 0;
     }
     if (index >= 0 && start + index < moveListStart[ply + 1]) return start[index];

@@ -4,11 +4,23 @@
 
 #include "position/movegen.h"
 
-// Starting phases of a node's selector (searchStack[ply].phase).
-constexpr int PickTableMove = 0;  // quiet node: table move, PV move, captures, killers, quiets
-constexpr int PickEvasions = 6;   // node in check: selectEvasion
-constexpr int PickRoot = 10;      // root: the ordered root list by index
-constexpr int PickCaptures = 2;   // quiescence: selection_coup_quiescence
+// Phases of a node's selector (searchStack[ply].phase), in the order a node not in check goes
+// through them; a node starts at PickTableMove, PickEvasions (in check), PickRoot or, in the
+// quiescence search, PickCaptures.
+enum PickPhase : int32_t {
+    PickTableMove = 0,     // the transposition table's move
+    PickPvMove = 1,        // the previous iteration's line
+    PickCaptures = 2,      // captures generated and ordered
+    PickGoodCaptures = 3,  // captures that do not lose material, best first
+    PickKiller1 = 4,
+    PickKiller2 = 5,
+    PickQuietList = 6,             // quiets generated
+    PickEvasions = PickQuietList,  // a node in check: its evasion list built whole
+    PickQuiets = 7,                // the first quiet by history (table move and killers left out)
+    PickQuietsByHistory = 8,       // the next few by history
+    PickRest = 9,                  // what is left, in list order; a built evasion list
+    PickRoot = 10,                 // the ordered root list by index
+};
 
 // Ordering value of each move, parallel to moveStack (sortValue[i] belongs to moveStack[i]).
 extern int32_t sortValue[MoveStackSize];

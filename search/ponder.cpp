@@ -46,7 +46,7 @@ int ponder(Move* opponentMove, Move* engineMove) {
     std::printf("\n");
     std::fflush(stdout);
 
-    searchLimits.maxDepth = 64;
+    searchLimits.maxDepth = UnlimitedDepth;
     if (applyGameMove(game, moveFrom(ponderState.predictedMove), moveTo(ponderState.predictedMove),
                       PieceLetters[movePromotion(ponderState.predictedMove)])) {
         loadGameIntoPosition(game);

@@ -70,7 +70,7 @@ Move selection_coup_quiescence(int side, int ply, int threshold, int index) {
     SearchPly& sp = searchStack[ply];
     Move* start = moveListStart[ply];
     if (sp.phase == PickCaptures) {
-        sp.phase = 3;
+        sp.phase = PickGoodCaptures;
         // Victims worth less than the threshold would be dropped below: they are not even
         // generated (promotions come all the same).
         Bitboard victims = side == White ? pos.blackPieces : pos.whitePieces;
@@ -107,7 +107,7 @@ Move selection_coup_quiescence(int side, int ply, int threshold, int index) {
         }
         sortByValue(start, values, kept);
         moveListStart[ply + 1] = start + kept;
-    } else if (sp.phase != 3) {
+    } else if (sp.phase != PickGoodCaptures) {
         if (FILE* f = std::fopen("Test.txt", "a+")) {
             std::fputs("ERREUR : Phase inconnu dans selection_coup_quiescence\n", f);
             std::fclose(f);

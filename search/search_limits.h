@@ -2,6 +2,11 @@
 // the book's state. Written by the driver's commands and start-up, read by the search.
 #pragma once
 
+#include "position/board.h"
+
+// A depth limit that never stops the search: as deep as its ply stack goes.
+constexpr int UnlimitedDepth = MaxPly;
+
 struct SearchLimits {
     int hashEnabled;            // "mode 5"
     int nullMoveR;              // "mode 11 N"

@@ -137,6 +137,12 @@ int timeUp(int atRootMove) {
     return timeUpAt(elapsedMilliseconds(), atRootMove);
 }
 
+// Past the move's time limit, a root score at most this far below the previous iteration's
+// counts as stable (the move is played); a drop up to the larger margin earns time until twice
+// the limit, a deeper one until five times it.
+constexpr long long SmallDropMargin = 25;
+constexpr long long LargeDropMargin = 66;
+
 // The limits are whole seconds: past L seconds means past L * 1000 milliseconds.
 int timeUpAt(int64_t elapsed, int atRootMove) {
     if (searchState.pondering) return 0;
@@ -150,14 +156,15 @@ int timeUpAt(int64_t elapsed, int atRootMove) {
 
     const long long score = searchState.rootScore;
     const long long previous = searchState.previousIterationScore;
-    if (score >= previous - 25 && !searchState.failLow) {
+    if (score >= previous - SmallDropMargin && !searchState.failLow) {
         if (elapsed > 2 * limit) return 1;
         return searchState.firstMoveAlone ? 1 : atRootMove;
     }
     // The score is falling: more time, unless the first move has not even been refuted yet.
     if (searchState.firstMoveAlone && !searchState.failLow) return 1;
     if (elapsed < 2 * limit) return 0;
-    if (score >= previous - 66 && !searchState.failLow) return searchState.firstMoveAlone ? 1 : atRootMove;
+    if (score >= previous - LargeDropMargin && !searchState.failLow)
+        return searchState.firstMoveAlone ? 1 : atRootMove;
     return elapsed >= 5 * limit ? 1 : 0;
 }
 

@@ -102,6 +102,7 @@ void checkTree(int side, int depth, int ply, const std::string& line) {
         EXPECT_EQ(plyState[ply + 1].epSquare, doublePush ? (moveFrom(*m) + moveTo(*m)) / 2 : NoSquare)
             << where;
 
+        if (const char* wrong = positionInconsistency()) ADD_FAILURE() << where << ": " << wrong;
         const int king = side == White ? pos.whiteKingSquare : pos.blackKingSquare;
         if (!isAttacked(king, side ^ 1)) checkTree(side ^ 1, depth - 1, ply + 1, where);
 
@@ -227,5 +228,31 @@ TEST(MakeMove, CastlingEnPassantAndPromotionRules) {
         unmakeMove(side, 0, m);
         const Snapshot after = Snapshot::take(0);
         EXPECT_EQ(0, std::memcmp(&after, &before, sizeof after));
+    }
+}
+
+// The check that debug builds run after every move: silent on a sound Position, and naming each
+// kind of field that no longer follows from the board.
+TEST(MakeMove, InconsistencyCheckNamesTheWrongField) {
+    const struct {
+        const char* field;
+        void (*spoil)();
+    } cases[] = {
+        {"colour sets", [] { pos.whitePieces ^= bitOf(E4); }},
+        {"piece sets", [] { pos.blackKnights ^= bitOf(B8) | bitOf(C6); }},
+        {"slider sets", [] { pos.rooksQueens ^= bitOf(D1); }},
+        {"king squares", [] { pos.blackKingSquare = int8_t(D8); }},
+        {"position key", [] { pos.hashKey ^= 1; }},
+        {"pawn key", [] { pos.pawnKey ^= 1; }},
+        {"material", [] { whiteMaterial += 1; }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.field);
+        setUp("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1");
+        ASSERT_EQ(positionInconsistency(), nullptr);
+        c.spoil();
+        const char* wrong = positionInconsistency();
+        ASSERT_NE(wrong, nullptr);
+        EXPECT_STREQ(wrong, c.field);
     }
 }

@@ -87,13 +87,13 @@ TEST(Quiescence, StandPatAtBetaGeneratesNothing) {
     prepare("4k3/8/8/3p4/8/8/8/3QK3 w - - 0 1");
     Move* const sentinel = moveStack + 777;
     moveListStart[Ply + 1] = sentinel;
-    searchStack[Ply].phase = 9;  // would be reset to 2 if the capture loop started
+    searchStack[Ply].phase = PickRest;  // would be reset if the capture loop started
     const int countdown = searchState.pollCountdown;
     const int score = quiescence(White, Ply, -100, 0, 0);
     EXPECT_GE(score, 0);
     EXPECT_EQ(score, evaluate(White, -100, 0, Ply));
     EXPECT_EQ(moveListStart[Ply + 1], sentinel);
-    EXPECT_EQ(searchStack[Ply].phase, 9);
+    EXPECT_EQ(searchStack[Ply].phase, PickRest);
     EXPECT_EQ(searchState.nodeCount, 1u);
     EXPECT_EQ(searchState.pollCountdown, countdown - 1);
     EXPECT_EQ(searchStack[Ply].pvLength, Ply);
@@ -142,7 +142,7 @@ TEST(Quiescence, UnknownPhaseWritesTestFile) {
     char previous[4096];
     ASSERT_NE(getcwd(previous, sizeof previous), nullptr);
     ASSERT_EQ(chdir(directory), 0);
-    searchStack[Ply].phase = 7;
+    searchStack[Ply].phase = PickQuiets;
     EXPECT_EQ(selection_coup_quiescence(White, Ply, -Wide, 0), 0u);
     EXPECT_EQ(selection_coup_quiescence(White, Ply, -Wide, 1), 0u);
     std::ifstream file("Test.txt", std::ios::binary);

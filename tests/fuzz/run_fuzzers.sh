@@ -5,6 +5,7 @@
 #   tests/fuzz/run_fuzzers.sh [SECONDS] [HARNESS ...]
 set -euo pipefail
 cd "$(dirname "$0")/../.."
+command -v clang++ >/dev/null || { echo "clang++ is not installed: the harnesses are not built"; exit 77; }
 seconds=${1:-5}
 shift || true
 build=build-fuzz
