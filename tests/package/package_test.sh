@@ -180,10 +180,10 @@ done
 
 # Every word the command loop compares a token with, and every configuration key read at
 # start-up, has its place in the page.
-# The command loop keeps its words in a table of {"word", handler} rows.
-words=$( { grep -rhoE 'is\(token, "[^"]+"\)' "$source/driver";
-           grep -rhoE '^ *\{"[^"]+", ' "$source/driver"; } | sed -E 's/[^"]*"([^"]+)".*/\1/' | sort -u)
-[ -n "$words" ] || fail "no command word found in $source/driver: teach this test the command table's new form"
+# The command words are one table of {"word", Command::..., ...} rows, read by the command loop
+# and by the search's poll.
+words=$(grep -hoE '^ *\{"[^"]+", Command::' "$source/search/command_words.cpp" | sed -E 's/[^"]*"([^"]+)".*/\1/' | sort -u)
+[ -n "$words" ] || fail "no command word found in $source/search/command_words.cpp: teach this test the command table's new form"
 keys=$(grep -rhoE 'readProfile(String|Int)\(file, "[^"]+", "[^"]+"' "$source/driver" |
   sed -E 's/.*"([^"]+)", "([^"]+)"$/\1 \2/' | sort -u)
 [ -n "$keys" ] || fail "no configuration key found in $source/driver: teach this test the reader's new form"
