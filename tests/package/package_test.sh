@@ -127,11 +127,13 @@ dpkg-deb -c "$deb"
 echo "package size: $(stat -c %s "$deb") bytes"
 
 field() { dpkg-deb -f "$deb" "$1"; }
+# Under pipefail, "cmd | grep -q" fails when grep stops reading before cmd has written all
+# (SIGPIPE): the text is taken whole first.
 [ "$(field Package)" = torvik ] || fail "package name $(field Package)"
 [ "$(field Section)" = games ] || fail "section $(field Section)"
 [ "$(field Architecture)" = "$(dpkg --print-architecture)" ] || fail "architecture $(field Architecture)"
 [ "$(field Description | wc -l)" -ge 3 ] || fail "no long description"
-field Description | grep -q 'xboard' || fail "the description does not name the interfaces it is for"
+grep -q 'xboard' <<<"$(field Description)" || fail "the description does not name the interfaces it is for"
 # Only the compiler's run-time libraries (and the sanitizers' in such a build).
 depends=$(field Depends | tr ',' '\n' | sed 's/(.*)//; s/ //g' | grep -v '^$' || true)
 grep -qx 'libstdc++6' <<<"$depends" || fail "no dependency on libstdc++6: $(field Depends)"
@@ -139,20 +141,20 @@ while read -r dep; do
   [[ $dep =~ ^(libc6|libgcc-s1|libstdc\+\+6|libasan[0-9]+|libubsan[0-9]+)$ ]] ||
     fail "unexpected dependency $dep"
 done <<<"$depends"
-dpkg-deb --ctrl-tarfile "$deb" | tar -xOf - ./conffiles | grep -qx /etc/torvik/Torvik4.ini ||
+grep -qx /etc/torvik/Torvik4.ini <<<"$(dpkg-deb --ctrl-tarfile "$deb" | tar -xOf - ./conffiles)" ||
   fail "/etc/torvik/Torvik4.ini is not a conffile"
 
 root=$work/root
 dpkg -x "$deb" "$root"
 check_layout "$root" usr etc "$pkgtables"
-file -L "$root/usr/games/torvik" | grep -q 'ELF.*, stripped' || fail "engine not a stripped ELF program: $(file "$root/usr/games/torvik")"
+grep -q 'ELF.*, stripped' <<<"$(file -L "$root/usr/games/torvik")" || fail "engine not a stripped ELF program: $(file "$root/usr/games/torvik")"
 # A package for any machine of the architecture: not tuned for this processor.
 grep -q '^TORVIK_NATIVE:BOOL=OFF' "$pkgbuild/CMakeCache.txt" || fail "the package build is tuned for this processor"
 # xboard's plugin file: its format line, the command, the variants.
 eng=$root/usr/share/games/plugins/xboard/torvik.eng
 cmp "$source/data/xboard/torvik.eng" "$eng" && [ "$(sed -n 2p "$eng")" = 'torvik xboard' ] &&
   [ "$(sed -n 3p "$eng")" = chess ] && [ "$(wc -l <"$eng")" = 3 ] || fail "unexpected plugin file: $(cat "$eng")"
-file "$root/usr/share/games/plugins/logos/torvik.png" | grep -q 'PNG image data, 100 x 50' ||
+grep -q 'PNG image data, 100 x 50' <<<"$(file "$root/usr/share/games/plugins/logos/torvik.png")" ||
   fail "the logo is not a 100x50 PNG: $(file "$root/usr/share/games/plugins/logos/torvik.png")"
 
 echo "== the manual page"
@@ -164,7 +166,7 @@ $warnings"
 warnings=$(groff -ww -man -z "$page" 2>&1)
 [ -z "$warnings" ] || fail "groff warnings:
 $warnings"
-lexgrog "$page" | grep -q 'torvik - ' || fail "the NAME line cannot be read for whatis: $(lexgrog "$page")"
+grep -q 'torvik - ' <<<"$(lexgrog "$page")" || fail "the NAME line cannot be read for whatis: $(lexgrog "$page")"
 grep -q "^\.TH TORVIK 6 .* \"Torvik $(field Version)\"" "$page" || fail "the page's title does not show version $(field Version)"
 
 # Rendered without hyphenation, so that every word stays whole.
@@ -281,7 +283,7 @@ else
     /usr/games/torvik "$game" 1 off -settingsFile "$game/xboardrc" -saveSettingsFile "$game/xboardrc" \
     -saveSettingsOnExit true -saveDate 0 || status=$?
   [ "$status" = 0 ] || fail "the game under xboard failed ($status)"
-  sed -n '/^-firstChessProgramNames/,/^}/p' "$game/xboardrc" | grep -qxF "\"$command\"" ||
+  grep -qxF "\"$command\"" <<<"$(sed -n '/^-firstChessProgramNames/,/^}/p' "$game/xboardrc")" ||
     fail "xboard does not list \"$command\": $(sed -n '/^-firstChessProgramNames/,/^}/p' "$game/xboardrc")"
   grep -E '^[0-9]+ <first *: ' "$game/debug.txt" | sed -E 's/^[0-9]+ <first *: //' >"$game/engine-lines.txt"
   grep -q "^Biblioth.que d'ouverture (/usr/share/games/torvik)$" "$game/engine-lines.txt" ||
