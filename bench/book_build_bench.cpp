@@ -192,7 +192,6 @@ int main(int argc, char** argv) {
     char scratch[] = "/tmp/torvik-book-bench-XXXXXX";
     if (!mkdtemp(scratch)) return 2;
     const std::string folder = scratch;
-    initBenchTables();
 
     if (std::strcmp(argv[first], "--suite") == 0) {
         if (argc <= first + 1) return 2;

@@ -62,7 +62,6 @@ int main(int argc, char** argv) {
     const std::string link = folder + "/games.pgn";
     if (symlink(resolved, link.c_str()) != 0) return 2;
     std::free(resolved);
-    initBenchTables();
 
     silenceOutput();
     EncyclopediaOptions options;

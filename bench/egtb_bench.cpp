@@ -54,7 +54,6 @@ int main(int argc, char** argv) {
     const int depth = argc >= 3 ? std::atoi(argv[2]) : 12;
     const int64_t cacheMb = argc >= 4 ? std::atoll(argv[3]) : 1;
     resetEngineState();
-    initBenchTables();
     if (!allocateTranspositionTable(TableSizeLog2)) return 1;
     searchLimits.hashEnabled = 1;
     gameClock.fixedTimeMode = 1;

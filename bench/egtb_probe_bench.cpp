@@ -70,7 +70,6 @@ int main(int argc, char** argv) {
     }
     const int64_t cacheMb = argc >= 3 ? std::atoll(argv[2]) : 1;
     const int wanted = argc >= 4 ? std::atoi(argv[3]) : 2000;
-    initBenchTables();
     const auto registerStart = std::chrono::steady_clock::now();
     const TablebaseSetUp setUp = registerTablebases(argv[1], cacheMb << 20);
     const double registerNs = nanosecondsSince(registerStart);

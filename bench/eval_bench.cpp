@@ -29,7 +29,6 @@ double nanosPerCall(int side, int calls, bool forgetLastPawnKey, bool spoilTable
 }  // namespace
 
 int main() {
-    initBenchTables();
     if (!allocatePawnHashTable()) {
         std::printf("pawn hash table: out of memory\n");
         return 1;

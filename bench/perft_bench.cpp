@@ -66,7 +66,6 @@ double timeStockfish(const char* commands, char* nodesLine, size_t size, double&
 }  // namespace
 
 int main() {
-    initBenchTables();
     setStartPosition();
     gameSetBoard(game, InitialBoard, White);
 

@@ -12,7 +12,6 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: %s GAMES PLIES SEED > games.pgn\n", argv[0]);
         return 2;
     }
-    initBenchTables();
     static char buffer[1 << 20];
     std::setvbuf(stdout, buffer, _IOFBF, sizeof buffer);
     return writeRandomGames(stdout, std::atol(argv[1]), std::atoi(argv[2]),

@@ -191,7 +191,6 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: tbgen_selfcheck TABLE_DIR TABLE [PROCESSES]\n");
         return 2;
     }
-    initBenchTables();
     static TableStore tables;
     store = &tables;
     tableId = tableIdOfName(argv[2]);

@@ -138,7 +138,6 @@ int runSuite(const char* file, int seconds) {
 
 int main(int argc, char** argv) {
     resetEngineState();
-    initBenchTables();
     if (!allocateTranspositionTable(BenchTableSizeLog2)) {
         std::printf("table of 2^%d entries could not be allocated\n", BenchTableSizeLog2);
         return 1;

@@ -158,10 +158,6 @@ int runEngine() {
     gameClock.fixedTimeMode = 1;
     gameClock.fixedMoveTime = engine.epd2diagMode ? 600 : 15;
 
-    initSignatureTables();
-    initAttackTables();
-    initDiagonalIndexTables();
-
     const TablebaseSetUp tablebases = registerTablebases(engine.tablebasePath, engine.tablebaseCacheBytes);
     if (!tablebases.failure.empty()) {
         // A table file that is there but unusable stops the engine: the set must be mended.

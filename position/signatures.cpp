@@ -1,14 +1,6 @@
 // Key tables and the position signatures built from them.
 #include "position/signatures.h"
 
-HashKey pieceSquareKeys[2][7][64];
-HashKey castlingKeysWhite[2];
-HashKey castlingKeysBlack[2];
-HashKey enPassantKeys[64];
-HashKey sideKeys[2];
-uint32_t pawnKeysWhite[64], pawnKeysBlack[64];
-uint32_t pawnSquareKeys[2][7][64];
-
 namespace {
 
 // Seed of the additive generator; fixed so that book keys stay valid between runs.
@@ -22,9 +14,51 @@ constexpr uint32_t GeneratorSeed[55] = {
     0x2FF5717C, 0x54BDED92, 0x783A9487, 0xE767978C, 0x3052D5CD, 0x16ECA191, 0x8EAF6D15,
 };
 
-uint32_t generatorState[55];
-int generatorJ, generatorK;
-bool generatorFresh = true;
+// The additive generator: each draw adds the state word 31 places back to the current one.
+struct Generator {
+    uint32_t state[55];
+    int j = 23, k = 54;
+
+    constexpr Generator() : state{} {
+        for (int i = 0; i < 55; i++) state[i] = GeneratorSeed[i];
+    }
+    constexpr uint32_t next32() {
+        uint32_t result = state[k] += state[j];
+        if (--j < 0) j = 54;
+        if (--k < 0) k = 54;
+        return result;
+    }
+    constexpr HashKey next64() {
+        HashKey low = next32();
+        HashKey high = next32();
+        return high << 32 | low;
+    }
+};
+
+// The draws in their fixed order; book files hold keys made from them.
+constexpr SignatureKeys drawSignatureKeys() {
+    SignatureKeys keys{};
+    Generator random;
+    for (int s = 0; s < 64; s++)
+        for (int type = Pawn; type <= King; type++) {
+            keys.pieceSquare[White][type][s] = random.next64();
+            keys.pieceSquare[Black][type][s] = random.next64();
+        }
+    for (int i = 0; i < 2; i++) {
+        keys.castlingWhite[i] = random.next64();
+        keys.castlingBlack[i] = random.next64();
+    }
+    for (int s = 0; s < 64; s++) keys.enPassant[s] = random.next64();
+    keys.side[0] = random.next64();
+    keys.side[1] = random.next64();
+    for (int s = 0; s < 64; s++) {
+        keys.pawnWhite[s] = random.next32();
+        keys.pawnBlack[s] = random.next32();
+        keys.pawnSquare[White][Pawn][s] = keys.pawnWhite[s];
+        keys.pawnSquare[Black][Pawn][s] = keys.pawnBlack[s];
+    }
+    return keys;
+}
 
 // Piece-square key of a board code, 0 for empty squares and codes that are no piece.
 inline HashKey codeKey(int code, int s) {
@@ -38,49 +72,7 @@ inline uint32_t codePawnKey(int code, int s) {
 
 }  // namespace
 
-uint32_t nextRandom32() {
-    if (generatorFresh) {
-        for (int i = 0; i < 55; i++) generatorState[i] = GeneratorSeed[i];
-        generatorFresh = false;
-        generatorJ = 23;
-        generatorK = 54;
-    }
-    uint32_t result = generatorState[generatorK] += generatorState[generatorJ];
-    if (--generatorJ < 0) generatorJ = 54;
-    if (--generatorK < 0) generatorK = 54;
-    return result;
-}
-
-HashKey nextRandom64() {
-    HashKey low = nextRandom32();
-    HashKey high = nextRandom32();
-    return high << 32 | low;
-}
-
-void initSignatureTables() {
-    // Start the generator afresh, so a second call rebuilds the very same tables.
-    generatorFresh = true;
-    pos.hashKey = 0;
-    pos.pawnKey = 0;
-    for (int s = 0; s < 64; s++)
-        for (int type = Pawn; type <= King; type++) {
-            pieceSquareKeys[White][type][s] = nextRandom64();
-            pieceSquareKeys[Black][type][s] = nextRandom64();
-        }
-    for (int i = 0; i < 2; i++) {
-        castlingKeysWhite[i] = nextRandom64();
-        castlingKeysBlack[i] = nextRandom64();
-    }
-    for (int s = 0; s < 64; s++) enPassantKeys[s] = nextRandom64();
-    sideKeys[0] = nextRandom64();
-    sideKeys[1] = nextRandom64();
-    for (int s = 0; s < 64; s++) {
-        pawnKeysWhite[s] = nextRandom32();
-        pawnKeysBlack[s] = nextRandom32();
-        pawnSquareKeys[White][Pawn][s] = pawnKeysWhite[s];
-        pawnSquareKeys[Black][Pawn][s] = pawnKeysBlack[s];
-    }
-}
+constexpr SignatureKeys signatureKeys = drawSignatureKeys();
 
 void computePositionKey() {
     HashKey key = 0;

@@ -4,20 +4,30 @@
 
 #include "position/board.h"
 
-// Piece-square keys indexed [colour][type][square] (type 1..6; entry 0 unused).
-extern HashKey pieceSquareKeys[2][7][64];
-extern HashKey castlingKeysWhite[2];  // [0] king side, [1] queen side
-extern HashKey castlingKeysBlack[2];
-extern HashKey enPassantKeys[64];
-extern HashKey sideKeys[2];
-extern uint32_t pawnKeysWhite[64], pawnKeysBlack[64];
-// The pawn keys again by [colour][type][square], 0 for every other type: make updates the pawn
-// key of any moving piece by two reads, without asking whether it is a pawn.
-extern uint32_t pawnSquareKeys[2][7][64];
+// The key tables, drawn from the generator by the compiler (signatures.cpp) in a fixed order.
+struct SignatureKeys {
+    HashKey pieceSquare[2][7][64];  // [colour][type][square], type 1..6 (entry 0 unused)
+    HashKey castlingWhite[2];       // [0] king side, [1] queen side
+    HashKey castlingBlack[2];
+    HashKey enPassant[64];
+    HashKey side[2];
+    uint32_t pawnWhite[64], pawnBlack[64];
+    // The pawn keys again by [colour][type][square], 0 for every other type: make updates the
+    // pawn key of any moving piece by two reads, without asking whether it is a pawn.
+    uint32_t pawnSquare[2][7][64];
+};
+// Read-only: built at compile time, never written.
+extern const SignatureKeys signatureKeys;
 
-uint32_t nextRandom32();
-HashKey nextRandom64();
-void initSignatureTables();
+inline constexpr const auto& pieceSquareKeys = signatureKeys.pieceSquare;
+inline constexpr const auto& castlingKeysWhite = signatureKeys.castlingWhite;
+inline constexpr const auto& castlingKeysBlack = signatureKeys.castlingBlack;
+inline constexpr const auto& enPassantKeys = signatureKeys.enPassant;
+inline constexpr const auto& sideKeys = signatureKeys.side;
+inline constexpr const auto& pawnKeysWhite = signatureKeys.pawnWhite;
+inline constexpr const auto& pawnKeysBlack = signatureKeys.pawnBlack;
+inline constexpr const auto& pawnSquareKeys = signatureKeys.pawnSquare;
+
 void computePositionKey();
 HashKey computeBookKey(int ply, int side);
 // Piece-placement key of a game board; also left in pos.hashKey.

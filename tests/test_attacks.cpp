@@ -54,7 +54,6 @@ bool attackedOnBoard(int s, int by) {
 
 class Attacks : public ::testing::Test {
    protected:
-    static void SetUpTestSuite() { initEngineTables(); }
 };
 
 TEST_F(Attacks, MatchesTheBoardOnRandomPositions) {

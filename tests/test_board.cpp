@@ -12,7 +12,6 @@ namespace {
 
 class Board : public ::testing::Test {
    protected:
-    static void SetUpTestSuite() { initEngineTables(); }
 };
 
 TEST_F(Board, StartPositionRebuild) {

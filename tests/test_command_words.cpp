@@ -59,7 +59,6 @@ TEST(CommandWords, EachReaderTakesItsOwnWords) {
 }
 
 void startFresh() {
-    initEngineTables();
     resetEngineState();
     setStartPosition();
     gameSetBoard(game, InitialBoard, White);

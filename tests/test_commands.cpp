@@ -20,7 +20,6 @@
 namespace {
 
 void startFresh() {
-    initEngineTables();
     resetEngineState();
     setStartPosition();
     gameSetBoard(game, InitialBoard, White);

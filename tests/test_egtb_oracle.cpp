@@ -30,10 +30,7 @@ int scoreOfDistance(int moves) {
 // Each test runs on the raw tables and on those compressed by torvik-emd.
 class OracleTables : public ::testing::TestWithParam<TableFolder> {
    protected:
-    static void SetUpTestSuite() {
-        initEngineTables();
-        initTablebaseIndexing();
-    }
+    static void SetUpTestSuite() { initTablebaseIndexing(); }
     void SetUp() override {
         if (dir().empty()) GTEST_SKIP() << "torvik-tbgen is not built here";
         ASSERT_EQ(registerTablebases(dir().c_str(), 4 << 20).failure, "");

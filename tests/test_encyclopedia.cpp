@@ -78,7 +78,6 @@ const int64_t DefaultMemory = EncyclopediaOptions{}.memoryBytes;
 
 EncyclopediaFigures build(const std::string& path, int depth = 20, int64_t memoryBytes = DefaultMemory,
                           std::string* output = nullptr, int mergeFanIn = EncyclopediaOptions{}.mergeFanIn) {
-    initEngineTables();
     EncyclopediaOptions options;
     options.depth = depth;
     options.memoryBytes = memoryBytes;
@@ -350,7 +349,6 @@ TEST_F(EncyclopediaBuild, ATableTooSmallSpillsAndGivesTheSameBook) {
     EXPECT_EQ(std::distance(fs::directory_iterator(folder_), fs::directory_iterator()), 3);  // no run left
 
     // After 1. h4: every rated game, 7000 times 2999 and 2001, exactly.
-    initEngineTables();
     const int64_t index = [&] {
         const HashKey key = bookKeyAfter("h2h4");
         for (size_t i = 0; i < keys.size() / 8; ++i)
@@ -376,7 +374,6 @@ TEST_F(EncyclopediaBuild, AnUnreadableGameIsLeftOutAndTheReadingGoesOn) {
               "[Event \"F\"]\n[Result \"1-0\"]\n\n1. e4 e5 2. Ke3 Nc6 1-0\n\n"
               "[Event \"B\"]\n[Result \"0-1\"]\n\n1. e4 {a { b } c} e5 0-1\n\n"
               "[Event \"G\"]\n\n1. d4 *\n");
-    initEngineTables();
     feedStandardInput("perft 1\n");
     EncyclopediaOptions options;
     StdoutCapture capture;

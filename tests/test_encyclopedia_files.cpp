@@ -188,7 +188,6 @@ TEST_F(BuilderFiles, APairThatCannotBeReplacedWholeIsNotReplacedAtAll) {
 // nothing is written and no temporary file stays.
 TEST_F(BuilderFiles, ADiskThatFillsWhileTheTableGoesToDiskLeavesNothingBehind) {
     fs::copy_file(Fixture, folder_ + "/games.pgn", fs::copy_options::overwrite_existing);
-    initEngineTables();
     EncyclopediaOptions options;
     options.memoryBytes = 16 * 1024;  // 320 positions: the first run is some 15 KB
     EncyclopediaFigures figures;

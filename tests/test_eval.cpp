@@ -396,7 +396,6 @@ int attackCountByRule(int colour) {
 }
 
 TEST(PieceTerms, KingZoneCountsAsItsRuleOnRandomPositions) {
-    initEngineTables();
     std::mt19937 rng(1234);
     const int8_t men[] = {Pawn, Pawn, Pawn, Pawn, Knight, Bishop, Bishop, Rook, Queen};
     for (int trial = 0; trial < 3000; ++trial) {

@@ -66,7 +66,6 @@ TEST(MoveText, CoordinateForms) {
 
 class GameMoves : public ::testing::Test {
    protected:
-    void SetUp() override { initEngineTables(); }
     void play(const char* fen, std::initializer_list<const char*> moves) {
         setPositionFromFen(fen);
         for (const char* m : moves) ASSERT_TRUE(applyTextMove(game, m)) << m;
@@ -195,7 +194,6 @@ TEST_F(GameMoves, AFullGameRefusesTheNextPly) {
 }
 
 TEST(MatchLegalMove, ComparesSquaresOnly) {
-    initEngineTables();
     listMoves("4k3/P7/8/8/8/8/4P3/4K3 w - -");
     const Move* begin = moveListStart[0];
     const Move* end = moveListStart[1];
@@ -210,7 +208,6 @@ TEST(MatchLegalMove, ComparesSquaresOnly) {
 // The move a text names among the legal moves: squares, and the promotion piece when there
 // is one; castling by the king's squares, only where the generator found it legal.
 TEST(FindTextMove, NamesOnlyListedMovesWithTheirPiece) {
-    initEngineTables();
     listMoves("1r2k2r/P7/8/8/8/8/4P3/R3K2R w KQk - 0 1");
     const Move* begin = moveListStart[0];
     const Move* end = moveListStart[1];
@@ -247,7 +244,6 @@ TEST(FindTextMove, NamesOnlyListedMovesWithTheirPiece) {
 }
 
 TEST(Notation, ListKeepsThePositionAndFlagsChecks) {
-    initEngineTables();
     setPositionFromFen("4k3/4r3/8/8/8/8/4N3/4K2Q w - -");
     const Position before = pos;
     listNotationMoves(0, White, 0);
@@ -269,7 +265,6 @@ struct SanCase {
 };
 
 TEST(Notation, SanWriterAndParserAgree) {
-    initEngineTables();
     const SanCase cases[] = {
         {"4k3/8/8/8/8/5N2/8/1N2K3 w - -", B1, D2, 0, "Nbd2", {"Nbd2", "Nb1d2", "Nbd2!"}},
         {"4k3/8/8/8/8/5N2/8/1N2K3 w - -", F3, D2, 0, "Nfd2", {"Nfd2", "Nf3d2"}},
@@ -300,7 +295,6 @@ TEST(Notation, SanWriterAndParserAgree) {
 }
 
 TEST(Notation, SanTextsThatPlaceNoMove) {
-    initEngineTables();
     listMoves("4k3/8/8/8/8/5N2/8/1N2K2R w - -");
     for (const char* reading :
          {"Nd2", "Nd3d2", "Nxd2x", "Nzd2", "N", "", "Ze4", "O-O", "O-O-O", "Qd1", "Kd9"}) {
@@ -312,7 +306,6 @@ TEST(Notation, SanTextsThatPlaceNoMove) {
 }
 
 TEST(Notation, PromotionsAreMatchedWithTheirLetter) {
-    initEngineTables();
     listMoves("1r2k3/2P5/8/8/8/8/8/4K3 w - -");
     EXPECT_EQ(san(findMove(C7, C8, Queen)), "c8=Q+");
     EXPECT_EQ(san(findMove(C7, B8, Knight)), "cxb8=N");
@@ -323,7 +316,6 @@ TEST(Notation, PromotionsAreMatchedWithTheirLetter) {
 }
 
 TEST(Notation, CastlingIsWrittenFromTheSquaresAlone) {
-    initEngineTables();
     setPositionFromFen("4k3/8/8/8/8/8/8/4K3 w - -");
     moveListStart[0] = moveListStart[1] = moveStack;
     EXPECT_EQ(san(makeMoveWord(E1, G1, King)), "O-O");
@@ -346,7 +338,6 @@ TEST(Notation, NormaliserDropsMarksAndTheCaptureSign) {
 }
 
 TEST(Notation, ListPrintsWhenAsked) {
-    initEngineTables();
     setPositionFromFen("4k3/8/8/8/8/8/8/R3K3 w - -");
     printNotationLists = 1;
     testing::internal::CaptureStdout();

@@ -69,7 +69,6 @@ TEST(Perft, DepthZeroCountsTheRootOnly) {
 }
 
 TEST(Perft, CommandCountsFromTheGameStartAndListsTheRootMoves) {
-    initEngineTables();
     gameSetBoard(game, InitialBoard, White);
     ASSERT_TRUE(applyTextMove(game, "e2e4"));
     ASSERT_TRUE(applyTextMove(game, "e7e5"));

@@ -34,10 +34,7 @@ bool sameFields(const StartFields& a, const StartFields& b) {
 
 class PositionLine : public ::testing::Test {
    protected:
-    void SetUp() override {
-        initEngineTables();
-        gameSetBoard(game, InitialBoard, White);
-    }
+    void SetUp() override { gameSetBoard(game, InitialBoard, White); }
 };
 
 struct GoodLine {

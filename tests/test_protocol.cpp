@@ -226,7 +226,6 @@ TEST(ClockRunningOut, AnswersInsideWhatIsLeft) {
         ASSERT_GE(start, 0);
         EXPECT_LT(took, AnswerBoundSeconds) << engine.transcript();
 
-        initEngineTables();
         static GameRecord record;
         gameSetBoard(record, InitialBoard, White);
         ASSERT_TRUE(applyTextMove(record, "e2e4"));
@@ -265,7 +264,6 @@ TEST(ProtocolEdit, RefusedBoardLeavesAPlayableGame) {
     const std::string out = converse("new\nsd 3\nforce\ne2e4\nedit\n#\nQd1\nc\nKe8\n.\ngo\n", ". ... ");
     ASSERT_NE(out, "");
     const std::string move = out.substr(out.find(". ... ") + 6, 4);
-    initEngineTables();
     setPositionFromFen("rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq - 0 1");
     moveListStart[0] = moveStack;
     generateLegalMoves(Black, 0);

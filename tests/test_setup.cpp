@@ -17,10 +17,7 @@ namespace {
 
 class Setup : public ::testing::Test {
    protected:
-    void SetUp() override {
-        initEngineTables();
-        gameSetBoard(game, InitialBoard, White);
-    }
+    void SetUp() override { gameSetBoard(game, InitialBoard, White); }
 };
 
 TEST_F(Setup, SetBoardGrantsAllRightsWhateverTheBoard) {
@@ -169,7 +166,6 @@ struct RefusalCase {
 };
 
 TEST(PositionRefusal, OnlyPlayablePositionsPass) {
-    initEngineTables();
     const RefusalCase cases[] = {
         {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w", nullptr},
         {"4k3/8/8/8/8/8/8/4K3 b", nullptr},

@@ -2,9 +2,11 @@
 // with its castling, side and en-passant terms.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <initializer_list>
 #include <utility>
+#include <vector>
 
 #include "position/board.h"
 #include "position/makemove.h"
@@ -15,8 +17,6 @@ namespace {
 
 class Signatures : public ::testing::Test {
    protected:
-    static void SetUpTestSuite() { initEngineTables(); }
-
     // An empty board with the given pieces, rebuilt, with ply state `ply` cleared of rights.
     static void setBoard(std::initializer_list<std::pair<int, int>> pieces, int ply = 0) {
         std::memset(pos.board, 0, sizeof pos.board);
@@ -32,18 +32,28 @@ TEST_F(Signatures, FirstDrawsAreFixed) {
     EXPECT_EQ(pieceSquareKeys[Black][Pawn][A1], 0xA7E3A10437539B8Aull);
 }
 
-TEST_F(Signatures, TablesAreRebuiltIdentically) {
-    HashKey pieces[2][7][64];
-    uint32_t pawns[64];
-    HashKey sides[2];
-    std::memcpy(pieces, pieceSquareKeys, sizeof pieces);
-    std::memcpy(pawns, pawnKeysBlack, sizeof pawns);
-    std::memcpy(sides, sideKeys, sizeof sides);
-    initSignatureTables();
-    EXPECT_EQ(std::memcmp(pieces, pieceSquareKeys, sizeof pieces), 0);
-    EXPECT_EQ(std::memcmp(pawns, pawnKeysBlack, sizeof pawns), 0);
-    EXPECT_EQ(std::memcmp(sides, sideKeys, sizeof sides), 0);
-    EXPECT_NE(sideKeys[0], sideKeys[1]);
+TEST_F(Signatures, KeysAreDistinctAndNonZero) {
+    // Two equal keys (or a zero one) would make different positions collide on every probe.
+    std::vector<HashKey> keys;
+    for (int c = 0; c < 2; c++)
+        for (int type = Pawn; type <= King; type++)
+            for (int s = 0; s < 64; s++) keys.push_back(pieceSquareKeys[c][type][s]);
+    for (int i = 0; i < 2; i++)
+        keys.insert(keys.end(), {castlingKeysWhite[i], castlingKeysBlack[i], sideKeys[i]});
+    for (int s = 0; s < 64; s++) keys.push_back(enPassantKeys[s]);
+    std::vector<uint32_t> pawns;
+    for (int s = 0; s < 64; s++) {
+        pawns.insert(pawns.end(), {pawnKeysWhite[s], pawnKeysBlack[s]});
+        EXPECT_EQ(pawnSquareKeys[White][Pawn][s], pawnKeysWhite[s]);
+        EXPECT_EQ(pawnSquareKeys[Black][Pawn][s], pawnKeysBlack[s]);
+        for (int type = Knight; type <= King; type++) EXPECT_EQ(pawnSquareKeys[White][type][s], 0u);
+    }
+    std::sort(keys.begin(), keys.end());
+    std::sort(pawns.begin(), pawns.end());
+    EXPECT_EQ(std::adjacent_find(keys.begin(), keys.end()), keys.end());
+    EXPECT_EQ(std::adjacent_find(pawns.begin(), pawns.end()), pawns.end());
+    EXPECT_NE(keys.front(), 0u);
+    EXPECT_NE(pawns.front(), 0u);
 }
 
 TEST_F(Signatures, StartPosition) {

@@ -28,7 +28,6 @@ Bitboard walk(const int8_t* board, int s, int df, int dr) {
 
 class Tables : public ::testing::Test {
    protected:
-    static void SetUpTestSuite() { initEngineTables(); }
 };
 
 // Each rook line's index must tell every occupancy of its inner squares from every other (a

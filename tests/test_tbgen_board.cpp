@@ -21,10 +21,7 @@ namespace {
 
 class GeneratorBoard : public ::testing::Test {
    protected:
-    static void SetUpTestSuite() {
-        initEngineTables();
-        prepareTableLookups();
-    }
+    static void SetUpTestSuite() { prepareTableLookups(); }
 };
 
 // The men and the side to move, as text that two equal positions share.

@@ -18,12 +18,6 @@ int savedStdout = -1;
 
 }  // namespace
 
-void initBenchTables() {
-    initSignatureTables();
-    initAttackTables();
-    initDiagonalIndexTables();
-}
-
 bool loadBenchPosition(const char* line, bool engineToMove) {
     if (!readPositionLine(line)) return false;
     gameRestart(game);

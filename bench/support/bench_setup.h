@@ -2,8 +2,6 @@
 // standard input and output kept out of the way while the engine works.
 #pragma once
 
-// Builds the signature, attack and diagonal index tables.
-void initBenchTables();
 // Puts a FEN/EPD line into the game record and the search-side Position; with engineToMove
 // the engine plays the side to move of the line. False when the line is refused.
 bool loadBenchPosition(const char* line, bool engineToMove);

@@ -72,9 +72,6 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     dir = "/tmp/torvik-book-fuzz-" + std::to_string(getpid());
     mkdir(dir.c_str(), 0755);
     std::freopen("/dev/null", "w", stdout);  // the book line, once per input
-    initSignatureTables();
-    initAttackTables();
-    initDiagonalIndexTables();
     return 0;
 }
 

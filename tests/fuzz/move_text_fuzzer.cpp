@@ -39,9 +39,6 @@ constexpr int PositionCount = int(sizeof Positions / sizeof Positions[0]);
 int answerPipe = -1;  // write end of standard input, for the promotion question
 
 void setUpOnce() {
-    initSignatureTables();
-    initAttackTables();
-    initDiagonalIndexTables();
     resetEngineState();
     int devNull = open("/dev/null", O_WRONLY);
     dup2(devNull, 1);

@@ -25,9 +25,6 @@ std::string scratchFolder() {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    initSignatureTables();
-    initAttackTables();
-    initDiagonalIndexTables();
     // The builder's reports go nowhere, and a key wait never finds a terminal.
     const int null = open("/dev/null", O_RDWR);
     dup2(null, 0);

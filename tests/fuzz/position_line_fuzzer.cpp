@@ -52,9 +52,6 @@ bool same(const Snapshot& a, const Snapshot& b) {
 }
 
 void setUpOnce() {
-    initSignatureTables();
-    initAttackTables();
-    initDiagonalIndexTables();
     resetEngineState();
     if (!allocateTranspositionTable(12)) std::abort();
     // Thinking lines and messages go nowhere; libFuzzer reports on standard error.

@@ -18,7 +18,6 @@
 #include "support/fixtures.h"
 
 HashKey bookKeyAfter(const std::string& moves) {
-    initEngineTables();
     gameSetBoard(game, InitialBoard, White);
     std::istringstream words(moves);
     std::string word;

@@ -12,17 +12,7 @@
 #include "position/signatures.h"
 #include "position/tables.h"
 
-void initEngineTables() {
-    static bool done = false;
-    if (done) return;
-    initSignatureTables();
-    initAttackTables();
-    initDiagonalIndexTables();
-    done = true;
-}
-
 void setPositionFromFen(const char* fen) {
-    initEngineTables();
     PositionLine line;
     ASSERT_TRUE(parsePositionLine(fen, line)) << fen;
     takePositionLine(line);

@@ -1,8 +1,6 @@
 // Shared set-up for the unit tests: the start-up tables and positions from FEN lines.
 #pragma once
 
-// Builds the signature, attack and diagonal index tables once per process.
-void initEngineTables();
 // Puts a FEN/EPD line into the game record and the search-side Position; the side to move
 // of the line is game.sideToMove. The position is not judged (some tests set up positions no
 // game reaches, such as a king that can be taken); fails the calling test when the line gives

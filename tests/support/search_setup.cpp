@@ -12,7 +12,6 @@
 #include "support/fixtures.h"
 
 void setUpSearchSuite() {
-    initEngineTables();
     resetEngineState();
     ASSERT_TRUE(allocateTranspositionTable(16));
 }
