@@ -133,7 +133,7 @@ void mainLoop() {
         Move opponentMove = 0, engineAnswer = 0;
         // No pondering in a game the interface does not share (a refused set-up).
         if (searchLimits.ponderEnabled && ponderPredictionAvailable() && !setUpPositionRefused())
-            ponder(&opponentMove, &engineAnswer);
+            ponder(game, &opponentMove, &engineAnswer);
         if (inputClosed()) break;
         if (opponentMove != 0) {
             applyGameMove(game, moveFrom(opponentMove), moveTo(opponentMove),

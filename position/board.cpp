@@ -1,6 +1,7 @@
 // The search-side Position and the game record: their globals and the rebuild from a board.
 #include "position/board.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "position/signatures.h"
@@ -14,6 +15,7 @@ int rootSide = Black, rootOpponent = White;
 PlyState plyState[MaxPly];
 int historyPly;
 int repetitionLastIrreversiblePly;
+HashKey keyHistory[MaxGamePlies];
 
 GameRecord game;
 
@@ -102,7 +104,7 @@ const char* positionInconsistency() {
     return nullptr;
 }
 
-void loadGameIntoPosition(GameRecord& g) {
+void loadGameIntoPosition(const GameRecord& g) {
     for (int s = 0; s < 64; s++) pos.board[s] = int8_t(g.board[s]);
     plyState[0].epSquare = g.epSquare;
     plyState[0].whiteCastling = g.whiteCastling;
@@ -113,8 +115,11 @@ void loadGameIntoPosition(GameRecord& g) {
     rootOpponent = g.engineSide ^ 1;
     rebuildPosition();
     historyPly = g.plyCount;
-    // A ply count outside the key list must not write past it.
-    if (g.plyCount >= 0 && g.plyCount < MaxGamePlies) g.keys[g.plyCount] = pos.hashKey;
+    // A ply count outside the key list must not read or write past it.
+    if (g.plyCount >= 0 && g.plyCount < MaxGamePlies) {
+        std::copy_n(g.keys, g.plyCount, keyHistory);
+        keyHistory[g.plyCount] = pos.hashKey;
+    }
 }
 
 void setStartPosition() {

@@ -66,6 +66,9 @@ extern int rootSide, rootOpponent;
 extern PlyState plyState[MaxPly];
 extern int historyPly;
 extern int repetitionLastIrreversiblePly;  // copy kept beside the key list for the repetition test
+// The search side's key list: the game's keys up to its current ply, copied when the game is
+// loaded, then the keys of the moves the search makes. The game record is never written by it.
+extern HashKey keyHistory[MaxGamePlies];
 
 // The game side.
 extern GameRecord game;
@@ -88,7 +91,7 @@ inline int keyOccurrences(int from) {
     while (i >= MaxGamePlies) i -= 2;
     int count = 0;
     for (; i >= last && i >= 0; i -= 2) {
-        if (game.keys[i] == key) {
+        if (keyHistory[i] == key) {
             ++count;
             if (FirstOnly) break;
         }
@@ -107,5 +110,5 @@ void recountPieceWeights();
 // squares, keys, material) agrees with it; otherwise the first field that does not. Debug
 // builds check it after every move made and taken back.
 const char* positionInconsistency();
-void loadGameIntoPosition(GameRecord& g);
+void loadGameIntoPosition(const GameRecord& g);
 void setStartPosition();

@@ -212,7 +212,7 @@ template <int C>
     std::memcpy(&plyState[ply + 1], &next, sizeof next);
     ++historyPly;
     // The key list has MaxGamePlies slots; a search past them keeps its keys to itself.
-    if (unsigned(historyPly) < unsigned(MaxGamePlies)) game.keys[historyPly] = pos.hashKey;
+    if (unsigned(historyPly) < unsigned(MaxGamePlies)) keyHistory[historyPly] = pos.hashKey;
     assert(captured == King || positionInconsistency() == nullptr);
 }
 

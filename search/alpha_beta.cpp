@@ -133,7 +133,7 @@ int searchAs(int depth, int ply, int alpha, int beta, int inCheck) {
         ++historyPly;
         // The slot of the passed turn holds this placement, so deeper repetition scans never
         // read a key left over from another line.
-        if (historyPly < MaxGamePlies) game.keys[historyPly] = pos.hashKey;
+        if (historyPly < MaxGamePlies) keyHistory[historyPly] = pos.hashKey;
 
         const int nullScore = nullDepth < 0 ? -quiescenceAs<C ^ 1>(ply + 1, -beta, 1 - beta, 0)
                                             : -searchAs<C ^ 1>(nullDepth, ply + 1, -beta, 1 - beta, 0);

@@ -14,9 +14,6 @@ PonderState ponderState;
 
 namespace {
 
-// The game as it was before the expected reply was put on it.
-GameRecord savedGame;
-
 bool isRealMove(Move m) { return m != 0 && m != Move(-1); }
 
 }  // namespace
@@ -26,13 +23,12 @@ bool ponderPredictionAvailable() {
     return root.pvLength >= 2 && isRealMove(root.pv[1]);
 }
 
-int ponder(Move* opponentMove, Move* engineMove) {
-    savedGame = game;
+int ponder(const GameRecord& played, Move* opponentMove, Move* engineMove) {
     int savedMaxDepth = searchLimits.maxDepth;
     ponderState.ownMaxDepth = savedMaxDepth;
-    loadGameIntoPosition(game);
+    loadGameIntoPosition(played);
     moveListStart[0] = moveStack;
-    ponderState.legalReplyCount = std::min(generateLegalMoves(game.sideToMove, 0), MaxLegalMoves);
+    ponderState.legalReplyCount = std::min(generateLegalMoves(played.sideToMove, 0), MaxLegalMoves);
     std::copy_n(moveListStart[0], ponderState.legalReplyCount, ponderState.legalReplies);
     ponderState.ponderHit = 0;
     searchState.pondering = 0;
@@ -47,9 +43,12 @@ int ponder(Move* opponentMove, Move* engineMove) {
     std::fflush(stdout);
 
     searchLimits.maxDepth = UnlimitedDepth;
-    if (applyGameMove(game, moveFrom(ponderState.predictedMove), moveTo(ponderState.predictedMove),
+    // The expected reply goes on a copy: the game itself stays as it was.
+    GameRecord pondered = played;
+    ponderState.replyMoveNumber = gameMoveNumber(played, played.plyCount);
+    if (applyGameMove(pondered, moveFrom(ponderState.predictedMove), moveTo(ponderState.predictedMove),
                       PieceLetters[movePromotion(ponderState.predictedMove)])) {
-        loadGameIntoPosition(game);
+        loadGameIntoPosition(pondered);
         searchState.pondering = 1;
         iterativeDeepening();
         searchState.pondering = 0;
@@ -58,7 +57,6 @@ int ponder(Move* opponentMove, Move* engineMove) {
     }
 
     searchLimits.maxDepth = savedMaxDepth;
-    game = savedGame;
-    loadGameIntoPosition(game);
+    loadGameIntoPosition(played);
     return ponderState.ponderHit;
 }

@@ -2,6 +2,7 @@
 // expects, and the opponent's real move, read during that search, decides what happens next.
 #pragma once
 
+#include "position/board.h"
 #include "position/types.h"
 
 // More than any position has (218).
@@ -18,11 +19,13 @@ struct PonderState {
     Move legalReplies[MaxLegalMoves];
     int legalReplyCount;
     int ownMaxDepth;  // the depth limit of the engine's own searches, back in force after a hit
+    int replyMoveNumber;  // the number of the opponent's move in the game, echoed with it
 };
 extern PonderState ponderState;
 
 // True when the last search left an expected reply to ponder on.
 bool ponderPredictionAvailable();
-// Ponders on the expected reply; returns 1 on a ponder hit. opponentMove gets the opponent's
-// move read during the search (0 if none), engineMove the settled answer on a hit.
-int ponder(Move* opponentMove, Move* engineMove);
+// Ponders on the expected reply to the game's last move, on a copy of the game (the game itself
+// is left as it is); returns 1 on a ponder hit. opponentMove gets the opponent's move read
+// during the search (0 if none), engineMove the settled answer on a hit.
+int ponder(const GameRecord& played, Move* opponentMove, Move* engineMove);

@@ -30,7 +30,7 @@ void opponentMoveDuringSearch(const char* w) {
         std::fflush(stdout);
         return;
     }
-    std::printf("%d. %s\n", gameMoveNumber(game, game.plyCount), w);
+    std::printf("%d. %s\n", ponderState.replyMoveNumber, w);
     std::fflush(stdout);
     const int from = squareFromText(w), to = squareFromText(w + 2);
     const int predictedPromotion = movePromotion(ponderState.predictedMove);

@@ -96,6 +96,7 @@ TEST_F(Board, LoadGame) {
     g.lastIrreversiblePly = 1;
     g.plyCount = 1;
     g.engineSide = White;
+    g.keys[0] = 777;
     g.keys[1] = 12345;
 
     loadGameIntoPosition(g);
@@ -109,7 +110,11 @@ TEST_F(Board, LoadGame) {
     EXPECT_EQ(rootSide, White);
     EXPECT_EQ(rootOpponent, Black);
     EXPECT_EQ(historyPly, 1);
-    EXPECT_EQ(g.keys[1], pos.hashKey);
+    // The search side's key list: the game's keys, then the loaded position's; the game itself
+    // is read, never written.
+    EXPECT_EQ(keyHistory[0], 777u);
+    EXPECT_EQ(keyHistory[1], pos.hashKey);
+    EXPECT_EQ(g.keys[1], 12345u);
     EXPECT_EQ(pos.hashKey, 0x256678B0CD4C98E4ull);
 }
 

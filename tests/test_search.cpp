@@ -2,6 +2,7 @@
 // reproducibility, and the engine searching as a process.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -163,6 +164,18 @@ TEST_F(SearchTest, RepetitionScoresZeroInsideTheSearchUntilOneHundredPlies) {
     // Not the same side to move: no repetition.
     playKnightDance(3);
     EXPECT_EQ(isRepetition(), 0);
+}
+
+TEST_F(SearchTest, TheSearchLeavesTheGameRecordAsItWas) {
+    // The search keeps the keys of its moves to itself: the game's key list beyond its last ply
+    // (and everything else in the record) is the driver's and stays as it was.
+    playKnightDance(2);
+    std::memset(game.keys + game.plyCount + 1, 0xA5, sizeof game.keys[0] * 8);
+    static GameRecord before;
+    before = game;
+    searchLimits.maxDepth = 6;
+    iterativeDeepening();
+    EXPECT_EQ(std::memcmp(&before, &game, sizeof game), 0);
 }
 
 TEST_F(SearchTest, PerpetualCheckSavesTheSideTwoRooksDown) {
