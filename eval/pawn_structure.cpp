@@ -4,14 +4,6 @@
 #include "eval/pawn_hash.h"
 #include "position/tables.h"
 
-const int PawnDuoBonus[8] = {0, 1, 2, 3, 4, 6, 8, 10};
-const int BackwardPenalty[3] = {5, 10, 17};
-const int IsolatedPenalty[9] = {0, 7, 21, 42, 84, 98, 119, 140, 175};
-const int PassedRankBonus[8] = {0, 8, 16, 32, 64, 128, 160, 160};
-const int PassedBlockedPenalty[8] = {0, 8, 12, 16, 32, 48, 64, 0};
-const int PassedSupportBonus[8] = {0, 0, 0, 5, 10, 20, 30, 0};
-const int PassedKingBonus[8] = {0, 0, 0, 0, 10, 50, 100, 0};
-
 namespace {
 
 // Shelter penalty of one wing file, by the first matching case: own pawn on the second,
@@ -87,11 +79,12 @@ int scorePawnsOf(int& isolated) {
         bool weak = false;
         S::pawnFiles() |= fileBit(f);
         if (f != 7 && (own & squareMask[s + 1])) v += PawnDuoBonus[r];
-        if (popCount(own & fileMask[f]) > 1) v -= 3;
+        if (popCount(own & fileMask[f]) > 1) v -= DoubledPawnPenalty;
         if (!(own & adjacentFiles[s])) {
             weak = true;
             ++isolated;
-        } else if (!(own & (S::behindBeside(s) | (adjacentFiles[s] & rankMask[rankOf(s)]))) && r < 5) {
+        } else if (!(own & (S::behindBeside(s) | (adjacentFiles[s] & rankMask[rankOf(s)]))) &&
+                   r < BackwardRankLimit) {
             // Backward: enemy pawns that would take on the square in front, against own pawns
             // beside it that could still come up to guard it.
             const int front = s + S::Forward;
@@ -141,7 +134,7 @@ int scorePassersOf() {
         if ((kf == f - 1 || kf == f + 1) && S::relativeRank(k) >= r) v += PassedKingBonus[r];
         if (own & adjacentFilesRanksMinus1To1[p]) {
             v += PassedSupportBonus[r];
-            if (r >= 5) v += 20;
+            if (r >= SupportedPasserFarRank) v += SupportedPasserFarBonus;
         }
         score += v;
     }
@@ -152,8 +145,8 @@ int scorePassersOf() {
 
 int evaluatePawnStructure() {
     const uint32_t key = pos.pawnKey;
-    lastPawnKey = key;
-    lastPawnKeyValid = true;
+    pawnState.lastKey = key;
+    pawnState.lastKeyValid = true;
     PawnHashEntry* entry = pawnHashSlot(key);
     if (entry && entry->key == key) {
         readPawnEntry(*entry, pawnInfo);
