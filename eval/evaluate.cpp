@@ -62,7 +62,8 @@ int evaluateWith(int side, int alpha, int beta, int ply, EvalTrace* trace) {
     }
     evalScratch.materialBalance = balance;
 
-    // 4. Endgames that one side cannot win, and bishops of one colour.
+    // 4. Endgames that one side cannot win (a lone minor piece without pawns cannot mate), and
+    // bishops of one colour, where the ending is scored at half.
     evalScratch.whiteCannotWin = evalScratch.blackCannotWin = evalScratch.sameColouredBishops = false;
     if (evalRoot.gamePhase == PhaseEndgame && evalScratch.whiteMajors == 0 && evalScratch.blackMajors == 0 &&
         evalScratch.whiteMinors + evalScratch.blackMinors <= 2) {
@@ -114,13 +115,13 @@ int evaluateWith(int side, int alpha, int beta, int ply, EvalTrace* trace) {
     {
         const int flags = pawnInfo.outsidePasserFlags;
         int outside = 0;
-        if (flags & 1)
+        if (flags & WhiteOutsidePasser)
             outside += passerScale(blackPieceWeight);
-        else if (flags & 2)
+        else if (flags & WhiteOutsidePassersBothWings)
             outside += 2 * passerScale(blackPieceWeight);
-        if (flags & 4)
+        if (flags & BlackOutsidePasser)
             outside -= passerScale(whitePieceWeight);
-        else if (flags & 8)
+        else if (flags & BlackOutsidePassersBothWings)
             outside -= 2 * passerScale(whitePieceWeight);
         positional += outside;
         if constexpr (Traced) trace->outsidePassers = outside;

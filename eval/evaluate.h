@@ -11,6 +11,8 @@ enum GamePhase : int { PhaseOpening = 0, PhaseMiddlegame = 1, PhaseEndgame = 2 }
 int prepareEvaluation();
 // Score from side's point of view; outside (alpha, beta) it may be a lazy bound.
 int evaluate(int side, int alpha, int beta, int ply);
+// No mate is possible: bare kings, or a lone knight or bishop (weight 3) against a bare king.
+// Piece weights only; the callers check that no pawns are left.
 int isInsufficientMaterial();
 
 // The phase: the endgame once either side's piece weight falls below EndgamePieceWeight; before
@@ -80,9 +82,9 @@ inline void countPieces() {
 }
 
 // Weights of the evaluation frame, White's view unless said otherwise.
-// More minor pieces against equal heavy pieces (or a heavy piece short against several more
-// minors): the minors coordinate better than the material count says. For the side that has
-// them.
+// For the side with more minor pieces when the heavy pieces are level, or with two more minors
+// against a rook, or three against a queen: minor pieces are worth more than their count (an
+// extra piece against pawns, two pieces against a rook and a pawn).
 constexpr int MinorPieceEdge = 100;
 // King safety counts only while both sides keep this much piece weight to attack with.
 constexpr int KingSafetyMinWeight = 13;

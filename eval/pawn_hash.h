@@ -18,10 +18,14 @@ struct PawnInfo {
     uint8_t whiteQueensideShelter, blackQueensideShelter;  // files a-c, higher is weaker
     uint8_t whiteKingsideShelter, blackKingsideShelter;    // files f-h
     FileSet whitePawnFiles, blackPawnFiles;
-    // 1: White has an outside passer, 2: on both wings; 4 and 8 the same for Black.
-    // Not kept in the table; set only in the current information.
+    // The OutsidePasser flags below. Not kept in the table; set only in the current information.
     uint8_t outsidePasserFlags;
 };
+
+// An outside passed pawn of a colour, or outside passers on both wings: they draw the enemy
+// pieces to one wing while the rest of the board is won, or stretch them over both.
+constexpr uint8_t WhiteOutsidePasser = 1, WhiteOutsidePassersBothWings = 2;
+constexpr uint8_t BlackOutsidePasser = 4, BlackOutsidePassersBothWings = 8;
 
 // A table entry: the information up to the outside-passer flags, 16 bytes, so that four
 // entries share a cache line and the table takes 512 KiB.

@@ -179,16 +179,18 @@ int evaluatePassedPawns() {
 
     int w = outsidePawnTable[pawnInfo.whitePassedFiles][pawnInfo.blackPawnFiles];
     int b = outsidePawnTable[pawnInfo.blackPassedFiles][pawnInfo.whitePawnFiles];
+    // Outside passers cancel out when both sides have one. A single outside passer is a decoy
+    // only with other pawns of its side left to win the game with.
     if (w == 0 || b == 0) {
         uint8_t flags = 0;
         if (w >= 2)
-            flags |= 2;
+            flags |= WhiteOutsidePassersBothWings;
         else if (w == 1 && whitePawnCount > 1)
-            flags |= 1;
+            flags |= WhiteOutsidePasser;
         if (b >= 2)
-            flags |= 8;
+            flags |= BlackOutsidePassersBothWings;
         else if (b == 1 && blackPawnCount > 1)
-            flags |= 4;
+            flags |= BlackOutsidePasser;
         pawnInfo.outsidePasserFlags |= flags;
     }
     return score;

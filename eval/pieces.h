@@ -110,7 +110,10 @@ int pieceTermsOf(int ply, int* byType);
 
 // White's view.
 int centreAndCastling(int ply);
+// Each king's danger from its square, its pawn shelter and the open files around it, weighed
+// by the piece weight the enemy has left to attack with; stores both dangers in evalScratch.
 int kingDanger();
+// Attacks on the squares around each king against the shelter of its pawns and bishops.
 int kingZoneTerm();
 // Bishop pair and bad bishop (perPawn for each own pawn on a lone bishop's colour).
 int bishopPairTerm(int perPawn);
