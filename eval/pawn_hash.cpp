@@ -21,11 +21,11 @@ bool allocatePawnHashTable() {
 void releasePawnHashTable() {
     std::free(pawnHashTable);
     pawnHashTable = nullptr;
-    forgetLastPawnKey();
+    invalidateLastPawnKey();
 }
 
 void clearPawnHash() {
-    forgetLastPawnKey();
+    invalidateLastPawnKey();
     if (!pawnHashTable) return;
     for (uint32_t i = 0; i < PawnHashEntries; ++i) {
         // Pawn file sets go too, so a key-0 hit can never bring back old files.

@@ -52,7 +52,7 @@ inline constexpr PawnInfo& pawnInfo = pawnState.info;
 inline constexpr bool& lastPawnKeyValid = pawnState.lastKeyValid;
 
 // The next evaluatePawnStructure call computes or looks up its pawns again.
-inline void forgetLastPawnKey() { pawnState.lastKeyValid = false; }
+inline void invalidateLastPawnKey() { pawnState.lastKeyValid = false; }
 // The information of a board without pawns: no files, no shelter, no flags. The score is left
 // as it was; the one-entry cache no longer matches the information.
 inline void setPawnlessInfo() {
@@ -63,7 +63,7 @@ inline void setPawnlessInfo() {
     info.whiteQueensideShelter = info.blackQueensideShelter = 0;
     info.whiteKingsideShelter = info.blackKingsideShelter = 0;
     info.outsidePasserFlags = 0;
-    forgetLastPawnKey();
+    invalidateLastPawnKey();
 }
 
 // Allocated and released with the transposition table; false when memory is short.

@@ -6,15 +6,6 @@
 
 namespace {
 
-// Shelter penalty of one wing file, by the first matching case: own pawn on the second,
-// third, fourth rank, elsewhere on the file, none at all; and the extra for a file without
-// enemy pawns. Rows are files a, b, c, f, g, h.
-constexpr int ShelterFiles[6] = {0, 1, 2, 5, 6, 7};
-constexpr int ShelterPenalty[6][6] = {
-    {0, 2, 5, 8, 10, 6}, {0, 5, 8, 11, 14, 6}, {0, 2, 4, 6, 6, 4},
-    {0, 2, 4, 6, 6, 4},  {0, 5, 8, 11, 14, 6}, {0, 2, 5, 8, 10, 6},
-};
-
 inline int shelterOfFile(int row, Bitboard ownOnFile, Bitboard enemyOnFile, int rank2, int rank3, int rank4) {
     const int* t = ShelterPenalty[row];
     int f = ShelterFiles[row];

@@ -36,3 +36,13 @@ constexpr int SupportedPasserFarBonus = 20;
 constexpr int SupportedPasserFarRank = 5;
 // A passed pawn escorted by its own king on an adjacent file, level with it or ahead, by rank.
 inline constexpr int PassedKingBonus[8] = {0, 0, 0, 0, 10, 50, 100, 0};
+
+// The pawn shelter of a king's wing, higher is weaker: the penalty of one wing file by the first
+// matching case, own pawn on the second, third, fourth rank, elsewhere on the file, none at
+// all; and the extra for a file without enemy pawns, open to the enemy's rooks. The knight's
+// files (b, g) matter most, the bishop's (c, f) least. Rows are files a, b, c, f, g, h.
+inline constexpr int ShelterFiles[6] = {0, 1, 2, 5, 6, 7};
+inline constexpr int ShelterPenalty[6][6] = {
+    {0, 2, 5, 8, 10, 6}, {0, 5, 8, 11, 14, 6}, {0, 2, 4, 6, 6, 4},
+    {0, 2, 4, 6, 6, 4},  {0, 5, 8, 11, 14, 6}, {0, 2, 5, 8, 10, 6},
+};
