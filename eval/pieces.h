@@ -70,7 +70,7 @@ constexpr int QueenKingLineBonus = 5;
 constexpr int QueenFarWingPenalty = 10;
 constexpr int QueenFarWingMinPawns = 4;
 
-// An uncastled king on f1 or g1 (f8, g8) with a rook still in the corner behind it shuts the
+// An uncastled king on f1 or g1 (f8, g8) with its own rook on g1 or h1 (g8, h8) shuts the
 // rook in.
 constexpr int KingShutsRookPenalty = 40;
 
@@ -84,15 +84,17 @@ constexpr int CastledWeakWingPenalty = 25;
 constexpr int CastlingLostPenalty = 40;
 
 // King danger: a fianchettoed bishop still guarding the holes of its pushed knight's pawn
-// relieves it; each file without pawns next to a king on the d- or e-file adds to it. The
-// danger counts times the enemy's piece weight, over 16 (the shift).
+// relieves it; for a king on the d- or e-file, its own file and each neighbouring one without
+// pawns add to it. The danger counts times the enemy's piece weight, over 16 (the shift).
 constexpr int FianchettoRelief = 4;
 constexpr int OpenFileNearCentralKing = 6;
 constexpr int KingDangerShift = 4;
 
-// King zone: each attack on the squares around the enemy king, counted the same again in the
-// term; a square attacked twice or more with a queen among the attackers counts this many
-// more; every this many shelter points (pawns and bishops around the king) cancel one attack.
+// King zone: the difference of the two sides' attacks on the squares around the enemy king
+// counts KingZoneAttackWeight times, on top of the square of each side's attacks in excess of
+// the defender's shelter (ShelterPerAttack shelter points, pawns and bishops around the king,
+// cancel one attack). A square attacked twice or more with a queen among the attackers counts
+// QueenZoneAttackWeight attacks more.
 constexpr int KingZoneAttackWeight = 2;
 constexpr int QueenZoneAttackWeight = 2;
 constexpr int ShelterPerAttack = 3;
