@@ -8,7 +8,7 @@ int evaluateKnightEndgame(int s, int colour) {
     const Bitboard enemyPawns = enemy == White ? pos.whitePawns : pos.blackPawns;
     const FileSet enemyWeak = enemy == White ? pawnInfo.whiteWeakFiles : pawnInfo.blackWeakFiles;
     int v = pieceSquareTable[colour][Knight][s] + kingNearness.knight[k][s];
-    if (knightAttacks[s] & enemyPawns & filesMask[enemyWeak]) v += 10;
+    if (knightAttacks[s] & enemyPawns & filesMask[enemyWeak]) v += KnightOnWeakPawnEndgameBonus;
     return v + blockadeBonus(s, colour);
 }
 
@@ -46,4 +46,6 @@ int endgamePiecesOf(int colour) {
 
 }  // namespace
 
-int evaluateEndgame() { return endgamePiecesOf(White) - endgamePiecesOf(Black) + bishopPairTerm(4); }
+int evaluateEndgame() {
+    return endgamePiecesOf(White) - endgamePiecesOf(Black) + bishopPairTerm(BadBishopPerPawnEndgame);
+}

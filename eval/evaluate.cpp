@@ -10,14 +10,6 @@
 EvalRoot evalRoot;
 EvalScratch evalScratch;
 
-const int PasserScale[128] = {
-    96, 48, 48, 48, 45, 42, 40, 40, 36, 36, 32, 32, 28, 28, 24, 24, 20, 20, 16, 16, 12, 12, 12, 12, 12, 12,
-    12, 12, 12, 12, 12, 12, 12, 12, 12, 12, 12, 12, 12, 12, 12, 12, 12, 12, 12, 12, 12, 12, 12, 12, 12, 12,
-    12, 12, 12, 12, 12, 12, 12, 12, 12, 12, 12, 12, 12, 12, 12, 12, 12, 12, 12, 12, 12, 12, 12, 12, 12, 12,
-    12, 12, 12, 12, 12, 12, 12, 12, 12, 12, 12, 12, 12, 12, 12, 12, 12, 12, 12, 12, 12, 12, 12, 12, 12, 12,
-    12, 12, 12, 12, 12, 12, 12, 12, 12, 12, 12, 12, 12, 12, 12, 12, 12, 12, 12, 12, 12, 12, 12, 12,
-};
-
 int isInsufficientMaterial() {
     return (whitePieceWeight == 0 && (blackPieceWeight == 0 || blackPieceWeight == 3)) ||
            (whitePieceWeight == 3 && blackPieceWeight == 0);
@@ -62,14 +54,16 @@ int evaluateWith(int side, int alpha, int beta, int ply, EvalTrace* trace) {
         const int majorGap = absolute(evalScratch.whiteMajors - evalScratch.blackMajors);
         const int minorGap = absolute(evalScratch.whiteMinors - evalScratch.blackMinors);
         if (majorGap == 0 || (majorGap == 1 && minorGap >= 2) || (majorGap == 2 && minorGap >= 3)) {
-            const int adjustment = evalScratch.whiteMinors > evalScratch.blackMinors ? 100 : -100;
+            const int adjustment =
+                evalScratch.whiteMinors > evalScratch.blackMinors ? MinorPieceEdge : -MinorPieceEdge;
             balance += adjustment;
             if constexpr (Traced) trace->minorAdjustment = adjustment;
         }
     }
     evalScratch.materialBalance = balance;
 
-    // 4. Endgames that one side cannot win, and bishops of one colour.
+    // 4. Endgames that one side cannot win (a lone minor piece without pawns cannot mate), and
+    // bishops of one colour, where the ending is scored at half.
     evalScratch.whiteCannotWin = evalScratch.blackCannotWin = evalScratch.sameColouredBishops = false;
     if (evalRoot.gamePhase == PhaseEndgame && evalScratch.whiteMajors == 0 && evalScratch.blackMajors == 0 &&
         evalScratch.whiteMinors + evalScratch.blackMinors <= 2) {
@@ -105,16 +99,9 @@ int evaluateWith(int side, int alpha, int beta, int ply, EvalTrace* trace) {
     // 6-7. Pawn structure, from the caches when the pawns have not changed.
     int positional = 0;
     if (!whitePawns && !blackPawns) {
-        pawnInfo.whitePassedFiles = pawnInfo.blackPassedFiles = 0;
-        pawnInfo.whiteWeakFiles = pawnInfo.blackWeakFiles = 0;
-        pawnInfo.whitePawnFiles = pawnInfo.blackPawnFiles = 0;
-        pawnInfo.whiteQueensideShelter = pawnInfo.blackQueensideShelter = 0;
-        pawnInfo.whiteKingsideShelter = pawnInfo.blackKingsideShelter = 0;
-        pawnInfo.outsidePasserFlags = 0;
-        // The information no longer matches the last pawn key.
-        lastPawnKeyValid = false;
+        setPawnlessInfo();
     } else {
-        const bool cached = lastPawnKeyValid && pos.pawnKey == lastPawnKey;
+        const bool cached = pawnState.lastKeyValid && pos.pawnKey == pawnState.lastKey;
         positional = cached ? pawnInfo.score : evaluatePawnStructure();
         if constexpr (Traced) trace->pawnStructure = positional, trace->pawnFromCache = cached;
         if (pawnInfo.whitePassedFiles | pawnInfo.blackPassedFiles) {
@@ -128,13 +115,13 @@ int evaluateWith(int side, int alpha, int beta, int ply, EvalTrace* trace) {
     {
         const int flags = pawnInfo.outsidePasserFlags;
         int outside = 0;
-        if (flags & 1)
+        if (flags & WhiteOutsidePasser)
             outside += passerScale(blackPieceWeight);
-        else if (flags & 2)
+        else if (flags & WhiteOutsidePassersBothWings)
             outside += 2 * passerScale(blackPieceWeight);
-        if (flags & 4)
+        if (flags & BlackOutsidePasser)
             outside -= passerScale(whitePieceWeight);
-        else if (flags & 8)
+        else if (flags & BlackOutsidePassersBothWings)
             outside -= 2 * passerScale(whitePieceWeight);
         positional += outside;
         if constexpr (Traced) trace->outsidePassers = outside;
@@ -148,15 +135,18 @@ int evaluateWith(int side, int alpha, int beta, int ply, EvalTrace* trace) {
     }
 
     // 10. King safety, only with enough attacking material on both sides.
-    if (whitePieceWeight < 13 || blackPieceWeight < 13) {
-        whiteKingDanger = blackKingDanger = 0;
+    if (whitePieceWeight < KingSafetyMinWeight || blackPieceWeight < KingSafetyMinWeight) {
+        evalScratch.whiteKingDanger = evalScratch.blackKingDanger = 0;
     } else {
         const int danger = kingDanger();
         const int zone = kingZoneTerm();
-        positional += 2 * danger + zone;
+        positional += KingDangerWeight * danger + zone;
         if constexpr (Traced) trace->kingDanger = danger, trace->kingZone = zone;
     }
-    if constexpr (Traced) trace->whiteKingDanger = whiteKingDanger, trace->blackKingDanger = blackKingDanger;
+    if constexpr (Traced) {
+        trace->whiteKingDanger = evalScratch.whiteKingDanger;
+        trace->blackKingDanger = evalScratch.blackKingDanger;
+    }
 
     // 11. Endgame path: lighter piece terms, draw bounds, no tempo.
     if (evalRoot.gamePhase == PhaseEndgame) {
@@ -176,7 +166,7 @@ int evaluateWith(int side, int alpha, int beta, int ply, EvalTrace* trace) {
     {
         const int t = balance + positional;
         const int s = side == White ? t : -t;
-        if (s + 200 < alpha || s - 200 > beta) {
+        if (s + PositionalLazyMargin < alpha || s - PositionalLazyMargin > beta) {
             if constexpr (Traced)
                 trace->positional = positional, trace->exit = ExitLazyPositional, trace->score = s;
             return s;
@@ -187,13 +177,13 @@ int evaluateWith(int side, int alpha, int beta, int ply, EvalTrace* trace) {
     positional += pieceTermsOf<White>(ply, Traced ? trace->pieces[White] : nullptr);
     positional -= pieceTermsOf<Black>(ply, Traced ? trace->pieces[Black] : nullptr);
     {
-        const int pair = bishopPairTerm(2);
+        const int pair = bishopPairTerm(BadBishopPerPawn);
         positional += pair;
         if constexpr (Traced) trace->bishopPair = pair;
     }
 
     // 14. Tempo.
-    const int tempo = side == White ? 5 : -5;
+    const int tempo = side == White ? TempoBonus : -TempoBonus;
     positional += tempo;
 
     // 15. Final score.

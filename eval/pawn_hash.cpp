@@ -2,9 +2,7 @@
 
 #include <cstdlib>
 
-PawnInfo pawnInfo;
-uint32_t lastPawnKey = 0;
-bool lastPawnKeyValid = false;
+PawnState pawnState;
 
 namespace {
 
@@ -23,11 +21,11 @@ bool allocatePawnHashTable() {
 void releasePawnHashTable() {
     std::free(pawnHashTable);
     pawnHashTable = nullptr;
-    lastPawnKeyValid = false;
+    invalidateLastPawnKey();
 }
 
 void clearPawnHash() {
-    lastPawnKeyValid = false;
+    invalidateLastPawnKey();
     if (!pawnHashTable) return;
     for (uint32_t i = 0; i < PawnHashEntries; ++i) {
         // Pawn file sets go too, so a key-0 hit can never bring back old files.

@@ -18,10 +18,14 @@ struct PawnInfo {
     uint8_t whiteQueensideShelter, blackQueensideShelter;  // files a-c, higher is weaker
     uint8_t whiteKingsideShelter, blackKingsideShelter;    // files f-h
     FileSet whitePawnFiles, blackPawnFiles;
-    // 1: White has an outside passer, 2: on both wings; 4 and 8 the same for Black.
-    // Not kept in the table; set only in the current information.
+    // The OutsidePasser flags below. Not kept in the table; set only in the current information.
     uint8_t outsidePasserFlags;
 };
+
+// An outside passed pawn of a colour, or outside passers on both wings: they draw the enemy
+// pieces to one wing while the rest of the board is won, or stretch them over both.
+constexpr uint8_t WhiteOutsidePasser = 1, WhiteOutsidePassersBothWings = 2;
+constexpr uint8_t BlackOutsidePasser = 4, BlackOutsidePassersBothWings = 8;
 
 // A table entry: the information up to the outside-passer flags, 16 bytes, so that four
 // entries share a cache line and the table takes 512 KiB.
@@ -34,11 +38,33 @@ static_assert(sizeof(PawnHashEntry) == 16 && PawnHashEntrySize == sizeof(PawnHas
 
 constexpr uint32_t PawnHashEntries = 32768;
 
-// Current pawn information: the structure of the last pawn evaluation.
-extern PawnInfo pawnInfo;
-// One-entry cache: pawnKey of the last evaluatePawnStructure call; valid only while set.
-extern uint32_t lastPawnKey;
-extern bool lastPawnKeyValid;
+// The current pawn information and the one-entry cache in front of the table. Written by
+// evaluatePawnStructure and evaluatePassedPawns, and by the functions of this header.
+struct PawnState {
+    PawnInfo info;              // the structure of the last pawn evaluation
+    uint32_t lastKey = 0;       // pawnKey of the last evaluatePawnStructure call ...
+    bool lastKeyValid = false;  // ... valid only while set
+};
+extern PawnState pawnState;
+// Short names of the record's parts; read-only outside the writers above (the eval bench
+// forgets the cache through lastPawnKeyValid).
+inline constexpr PawnInfo& pawnInfo = pawnState.info;
+inline constexpr bool& lastPawnKeyValid = pawnState.lastKeyValid;
+
+// The next evaluatePawnStructure call computes or looks up its pawns again.
+inline void invalidateLastPawnKey() { pawnState.lastKeyValid = false; }
+// The information of a board without pawns: no files, no shelter, no flags. The score is left
+// as it was; the one-entry cache no longer matches the information.
+inline void setPawnlessInfo() {
+    PawnInfo& info = pawnState.info;
+    info.whitePassedFiles = info.blackPassedFiles = 0;
+    info.whiteWeakFiles = info.blackWeakFiles = 0;
+    info.whitePawnFiles = info.blackPawnFiles = 0;
+    info.whiteQueensideShelter = info.blackQueensideShelter = 0;
+    info.whiteKingsideShelter = info.blackKingsideShelter = 0;
+    info.outsidePasserFlags = 0;
+    invalidateLastPawnKey();
+}
 
 // Allocated and released with the transposition table; false when memory is short.
 bool allocatePawnHashTable();

@@ -4,24 +4,7 @@
 #include "eval/pawn_hash.h"
 #include "position/tables.h"
 
-const int PawnDuoBonus[8] = {0, 1, 2, 3, 4, 6, 8, 10};
-const int BackwardPenalty[3] = {5, 10, 17};
-const int IsolatedPenalty[9] = {0, 7, 21, 42, 84, 98, 119, 140, 175};
-const int PassedRankBonus[8] = {0, 8, 16, 32, 64, 128, 160, 160};
-const int PassedBlockedPenalty[8] = {0, 8, 12, 16, 32, 48, 64, 0};
-const int PassedSupportBonus[8] = {0, 0, 0, 5, 10, 20, 30, 0};
-const int PassedKingBonus[8] = {0, 0, 0, 0, 10, 50, 100, 0};
-
 namespace {
-
-// Shelter penalty of one wing file, by the first matching case: own pawn on the second,
-// third, fourth rank, elsewhere on the file, none at all; and the extra for a file without
-// enemy pawns. Rows are files a, b, c, f, g, h.
-constexpr int ShelterFiles[6] = {0, 1, 2, 5, 6, 7};
-constexpr int ShelterPenalty[6][6] = {
-    {0, 2, 5, 8, 10, 6}, {0, 5, 8, 11, 14, 6}, {0, 2, 4, 6, 6, 4},
-    {0, 2, 4, 6, 6, 4},  {0, 5, 8, 11, 14, 6}, {0, 2, 5, 8, 10, 6},
-};
 
 inline int shelterOfFile(int row, Bitboard ownOnFile, Bitboard enemyOnFile, int rank2, int rank3, int rank4) {
     const int* t = ShelterPenalty[row];
@@ -87,11 +70,12 @@ int scorePawnsOf(int& isolated) {
         bool weak = false;
         S::pawnFiles() |= fileBit(f);
         if (f != 7 && (own & squareMask[s + 1])) v += PawnDuoBonus[r];
-        if (popCount(own & fileMask[f]) > 1) v -= 3;
+        if (popCount(own & fileMask[f]) > 1) v -= DoubledPawnPenalty;
         if (!(own & adjacentFiles[s])) {
             weak = true;
             ++isolated;
-        } else if (!(own & (S::behindBeside(s) | (adjacentFiles[s] & rankMask[rankOf(s)]))) && r < 5) {
+        } else if (!(own & (S::behindBeside(s) | (adjacentFiles[s] & rankMask[rankOf(s)]))) &&
+                   r < BackwardRankLimit) {
             // Backward: enemy pawns that would take on the square in front, against own pawns
             // beside it that could still come up to guard it.
             const int front = s + S::Forward;
@@ -141,7 +125,7 @@ int scorePassersOf() {
         if ((kf == f - 1 || kf == f + 1) && S::relativeRank(k) >= r) v += PassedKingBonus[r];
         if (own & adjacentFilesRanksMinus1To1[p]) {
             v += PassedSupportBonus[r];
-            if (r >= 5) v += 20;
+            if (r >= SupportedPasserFarRank) v += SupportedPasserFarBonus;
         }
         score += v;
     }
@@ -152,8 +136,8 @@ int scorePassersOf() {
 
 int evaluatePawnStructure() {
     const uint32_t key = pos.pawnKey;
-    lastPawnKey = key;
-    lastPawnKeyValid = true;
+    pawnState.lastKey = key;
+    pawnState.lastKeyValid = true;
     PawnHashEntry* entry = pawnHashSlot(key);
     if (entry && entry->key == key) {
         readPawnEntry(*entry, pawnInfo);
@@ -186,16 +170,18 @@ int evaluatePassedPawns() {
 
     int w = outsidePawnTable[pawnInfo.whitePassedFiles][pawnInfo.blackPawnFiles];
     int b = outsidePawnTable[pawnInfo.blackPassedFiles][pawnInfo.whitePawnFiles];
+    // Outside passers cancel out when both sides have one. A single outside passer is a decoy
+    // only with other pawns of its side left to win the game with.
     if (w == 0 || b == 0) {
         uint8_t flags = 0;
         if (w >= 2)
-            flags |= 2;
+            flags |= WhiteOutsidePassersBothWings;
         else if (w == 1 && whitePawnCount > 1)
-            flags |= 1;
+            flags |= WhiteOutsidePasser;
         if (b >= 2)
-            flags |= 8;
+            flags |= BlackOutsidePassersBothWings;
         else if (b == 1 && blackPawnCount > 1)
-            flags |= 4;
+            flags |= BlackOutsidePasser;
         pawnInfo.outsidePasserFlags |= flags;
     }
     return score;

@@ -4,40 +4,6 @@
 #include "eval/evaluate.h"
 #include "position/attacks.h"
 
-const int KnightTropism[8] = {15, 14, 10, 4, -1, -7, -9, -10};
-const int BishopTropism[8] = {15, 14, 10, 4, -1, -7, -9, -10};
-const int RookTropism[8] = {25, 24, 20, 14, 9, 3, 1, 0};
-
-namespace {
-
-KingNearness buildKingNearness() {
-    KingNearness t{};
-    for (int k = 0; k < 64; ++k)
-        for (int s = 0; s < 64; ++s) {
-            const int d = chebyshevDistance(s, k);
-            int dr = rankOf(s) - rankOf(k), df = fileOf(s) - fileOf(k);
-            if (dr < 0) dr = -dr;
-            if (df < 0) df = -df;
-            t.knight[k][s] = int8_t(KnightTropism[d]);
-            t.bishop[k][s] = int8_t(2 * (4 - diagonalDistance(s, k)) + BishopTropism[d]);
-            t.rook[k][s] = int8_t(RookTropism[d]);
-            t.queen[k][s] = int8_t(2 * (7 - dr - df));
-        }
-    return t;
-}
-
-}  // namespace
-
-const KingNearness kingNearness = buildKingNearness();
-
-// White's view by king square; Black reads square 63 - s.
-const int KingDangerTable[64] = {
-    3, 0, 1, 3, 3, 1, 0, 3, 5, 2, 3, 5, 5, 3, 2, 5, 6, 4, 5, 6, 6, 5, 4, 6, 8, 5, 6, 8, 8, 6, 5, 8,
-    8, 5, 6, 8, 8, 6, 5, 8, 8, 5, 6, 8, 8, 6, 5, 8, 8, 5, 6, 8, 8, 6, 5, 8, 8, 5, 6, 8, 8, 6, 5, 8,
-};
-
-int whiteKingDanger = 0, blackKingDanger = 0;
-
 namespace {
 
 inline Bitboard pawnsOf(int c) { return c == White ? pos.whitePawns : pos.blackPawns; }
@@ -160,7 +126,7 @@ ZoneAttacks zoneAttacks(Bitboard zones, Bitboard enemyZone) {
 // a queen among them.
 int kingAttackCount(Bitboard zone, const ZoneAttacks& enemy, const ZoneAttacks& own) {
     return enemy.onEnemyZone + popCount(zone & enemy.attacked & ~own.byMen) +
-           2 * popCount(zone & enemy.several & enemy.byQueens);
+           QueenZoneAttackWeight * popCount(zone & enemy.several & enemy.byQueens);
 }
 
 inline int centreSide(int ply, int colour) {
@@ -175,19 +141,19 @@ inline int centreSide(int ply, int colour) {
     int v = 0;
     if ((p & squareMask[D4 ^ flip]) && !(p & squareMask[E4 ^ flip]) && (p & squareMask[C2 ^ flip]) &&
         (minors & squareMask[C3 ^ flip]))
-        v += 5;
+        v += QueenPawnCentreBonus;
     if (((p & squareMask[D2 ^ flip]) && (occupied & squareMask[D3 ^ flip])) ||
         ((p & squareMask[E2 ^ flip]) && (occupied & squareMask[E3 ^ flip])))
-        v += 5;
+        v += CentrePawnAtHomeBonus;
     if (root & (CastleKingSide | CastleQueenSide)) {
         const int now = colour == White ? plyState[ply].whiteCastling : plyState[ply].blackCastling;
         if (now & Castled) {
             int kingside = colour == White ? pawnInfo.whiteKingsideShelter : pawnInfo.blackKingsideShelter;
             int queenside = colour == White ? pawnInfo.whiteQueensideShelter : pawnInfo.blackQueensideShelter;
             bool kingOnQueenside = fileOf(kingSquareOf(colour)) <= 3;
-            if (kingside < queenside ? kingOnQueenside : !kingOnQueenside) v -= 25;
+            if (kingside < queenside ? kingOnQueenside : !kingOnQueenside) v -= CastledWeakWingPenalty;
         } else if (now == 0) {
-            v -= 40;
+            v -= CastlingLostPenalty;
         }
     }
     return v;
@@ -205,19 +171,19 @@ int kingDangerOf(int colour) {
         if (!(p & squareMask[B2 ^ flip]) && (p & squareMask[B3 ^ flip]) &&
             chebyshevDistance(k, B2 ^ flip) == 1 &&
             (b & (squareMask[A1 ^ flip] | squareMask[B2 ^ flip] | squareMask[C1 ^ flip])))
-            d -= 4;
+            d -= FianchettoRelief;
     } else {
         d += colour == White ? pawnInfo.whiteKingsideShelter : pawnInfo.blackKingsideShelter;
         if (!(p & squareMask[G2 ^ flip]) && (p & squareMask[G3 ^ flip]) &&
             chebyshevDistance(k, G2 ^ flip) == 1 &&
             (b & (squareMask[F1 ^ flip] | squareMask[G2 ^ flip] | squareMask[H1 ^ flip])))
-            d -= 4;
+            d -= FianchettoRelief;
     }
     const int f = fileOf(k);
     if (f == 3 || f == 4) {
         const Bitboard pawns = pos.whitePawns | pos.blackPawns;
         for (int x = f - 1; x <= f + 1; ++x)
-            if (!(pawns & fileMask[x])) d += 6;
+            if (!(pawns & fileMask[x])) d += OpenFileNearCentralKing;
     }
     return d;
 }
@@ -227,9 +193,10 @@ int kingDangerOf(int colour) {
 int centreAndCastling(int ply) { return centreSide(ply, White) - centreSide(ply, Black); }
 
 int kingDanger() {
-    whiteKingDanger = kingDangerOf(White);
-    blackKingDanger = kingDangerOf(Black);
-    return (blackPieceWeight * blackKingDanger - whitePieceWeight * whiteKingDanger) >> 4;
+    const int white = kingDangerOf(White), black = kingDangerOf(Black);
+    evalScratch.whiteKingDanger = white;
+    evalScratch.blackKingDanger = black;
+    return (blackPieceWeight * black - whitePieceWeight * white) >> KingDangerShift;
 }
 
 int kingZoneTerm() {
@@ -239,9 +206,9 @@ int kingZoneTerm() {
     const ZoneAttacks byBlack = zoneAttacks<Black>(whiteZone | blackZone, whiteZone);
     const int aw = kingAttackCount(whiteZone, byBlack, byWhite);
     const int ab = kingAttackCount(blackZone, byWhite, byBlack);
-    const int dw = aw - shelterCount(White, wk) / 3;
-    const int db = ab - shelterCount(Black, bk) / 3;
-    return 2 * (ab - aw) + db * db - dw * dw;
+    const int dw = aw - shelterCount(White, wk) / ShelterPerAttack;
+    const int db = ab - shelterCount(Black, bk) / ShelterPerAttack;
+    return KingZoneAttackWeight * (ab - aw) + db * db - dw * dw;
 }
 
 int evaluateKnight(int s, int colour) {
@@ -251,14 +218,14 @@ int evaluateKnight(int s, int colour) {
     const int outpost = outpostTable[colour][s];
     const Bitboard span = colour == White ? adjacentFilesAhead[s] : adjacentFilesBehind[s];
     if (outpost && !(enemyPawns & span)) {
-        v += 9 * outpost;
+        v += KnightOutpostWeight * outpost;
         const Bitboard defenders =
             colour == White ? pawnSourceWhite[s] & pos.whitePawns : pawnSourceBlack[s] & pos.blackPawns;
-        if (defenders) v += 9;
+        if (defenders) v += KnightOutpostDefendedBonus;
     }
     const Bitboard attacks = knightAttacks[s];
-    if (attacks & enemyPawns & filesMask[weakFilesOf(enemy)]) v += 5;
-    if (attacks & knightsOf(colour)) v += 4;
+    if (attacks & enemyPawns & filesMask[weakFilesOf(enemy)]) v += KnightOnWeakPawnBonus;
+    if (attacks & knightsOf(colour)) v += KnightsGuardingBonus;
     return v + blockadeBonus(s, colour);
 }
 
@@ -267,10 +234,10 @@ int evaluateBishop(int s, int colour) {
     const int k = kingSquareOf(enemy);
     // The two diagonals' squares, counted together: the lines meet only at s.
     const int mobility = popCount(bishopAttacksFrom(s));
-    int v = pieceSquareTable[colour][Bishop][s] + 3 * mobility;
+    int v = pieceSquareTable[colour][Bishop][s] + BishopMobilityWeight * mobility;
     v += kingNearness.bishop[k][s];
     const bool sameDiagonal = (bishopRays[s] & squareMask[k]) != 0;
-    if (sameDiagonal && !(between[s][k] & pawnsOf(enemy))) v += 3;
+    if (sameDiagonal && !(between[s][k] & pawnsOf(enemy))) v += BishopKingDiagonalBonus;
     return v + blockadeBonus(s, colour);
 }
 
@@ -283,26 +250,30 @@ int evaluateRook(int s, int colour) {
     int v = pieceSquareTable[colour][Rook][s];
     if (evalRoot.gamePhase != PhaseOpening && (fileOf(k) == f || rankOf(k) == rankOf(s)) &&
         !(between[s][k] & ownPawns))
-        v += 5;
+        v += RookKingLineBonus;
     const Bitboard file = fileMask[f];
     if (!(ownPawns & file)) {
-        if (weakFilesOf(enemy) & fileBit(f)) v += 4;
+        if (weakFilesOf(enemy) & fileBit(f)) v += RookOnWeakFileBonus;
         if (!(enemyPawns & file))
-            v += popCount(ownRooks & file) >= 2 ? 21 : 16;
+            v += popCount(ownRooks & file) >= 2 ? RookDoubledOpenFileBonus : RookOpenFileBonus;
         else
-            v += 8;
+            v += RookHalfOpenFileBonus;
     }
     const Bitboard seventh = rankMask[colour == White ? 6 : 1];
-    if ((squareMask[s] & seventh) && popCount(ownRooks & seventh) == 2) v += 23;
+    if ((squareMask[s] & seventh) && popCount(ownRooks & seventh) == 2) v += RooksOnSeventhBonus;
     if (evalRoot.gamePhase == PhaseEndgame) {
         // Rooks behind passed pawns, either colour's.
         const Bitboard whiteOnFile = pos.whitePawns & file, blackOnFile = pos.blackPawns & file;
         if (colour == White) {
-            if ((pawnInfo.whitePassedFiles & fileBit(f)) && s < firstSquare(whiteOnFile)) v += 12;
-            if ((pawnInfo.blackPassedFiles & fileBit(f)) && s < firstSquare(blackOnFile)) v += 12;
+            if ((pawnInfo.whitePassedFiles & fileBit(f)) && s < firstSquare(whiteOnFile))
+                v += RookBehindPasserBonus;
+            if ((pawnInfo.blackPassedFiles & fileBit(f)) && s < firstSquare(blackOnFile))
+                v += RookBehindPasserBonus;
         } else {
-            if ((pawnInfo.whitePassedFiles & fileBit(f)) && s > lastSquare(whiteOnFile)) v += 12;
-            if ((pawnInfo.blackPassedFiles & fileBit(f)) && s > lastSquare(blackOnFile)) v += 12;
+            if ((pawnInfo.whitePassedFiles & fileBit(f)) && s > lastSquare(whiteOnFile))
+                v += RookBehindPasserBonus;
+            if ((pawnInfo.blackPassedFiles & fileBit(f)) && s > lastSquare(blackOnFile))
+                v += RookBehindPasserBonus;
         }
     }
     return v + kingNearness.rook[k][s];
@@ -312,14 +283,14 @@ int evaluateQueen(int s, int colour) {
     const int enemy = colour ^ 1;
     const int k = kingSquareOf(enemy);
     int v = pieceSquareTable[colour][Queen][s];
-    const int ownDanger = colour == White ? whiteKingDanger : blackKingDanger;
-    const int enemyDanger = colour == White ? blackKingDanger : whiteKingDanger;
-    if (enemyDanger - ownDanger > 5) v += 10;
+    const int ownDanger = colour == White ? evalScratch.whiteKingDanger : evalScratch.blackKingDanger;
+    const int enemyDanger = colour == White ? evalScratch.blackKingDanger : evalScratch.whiteKingDanger;
+    if (enemyDanger - ownDanger > QueenAttackDangerGap) v += QueenAttackBonus;
     v += kingNearness.queen[k][s];
-    if (evalRoot.gamePhase != PhaseOpening && !(between[s][k] & pawnsOf(colour))) v += 5;
-    if (whitePawnCount + blackPawnCount > 4) {
+    if (evalRoot.gamePhase != PhaseOpening && !(between[s][k] & pawnsOf(colour))) v += QueenKingLineBonus;
+    if (whitePawnCount + blackPawnCount > QueenFarWingMinPawns) {
         const int qf = fileOf(s), kf = fileOf(k);
-        if ((qf <= 1 && kf >= 5) || (qf >= 6 && kf <= 2)) v -= 10;
+        if ((qf <= 1 && kf >= 5) || (qf >= 6 && kf <= 2)) v -= QueenFarWingPenalty;
     }
     return v + blockadeBonus(s, colour);
 }
@@ -327,10 +298,12 @@ int evaluateQueen(int s, int colour) {
 int evaluateKing(int s, int colour, int ply) {
     if (colour == White) {
         if (plyState[ply].whiteCastling & Castled) return 0;
-        if ((s == F1 || s == G1) && (pos.whiteRooks & (squareMask[G1] | squareMask[H1]))) return -40;
+        if ((s == F1 || s == G1) && (pos.whiteRooks & (squareMask[G1] | squareMask[H1])))
+            return -KingShutsRookPenalty;
     } else {
         if (plyState[ply].blackCastling & Castled) return 0;
-        if ((s == F8 || s == G8) && (pos.blackRooks & (squareMask[G8] | squareMask[H8]))) return -40;
+        if ((s == F8 || s == G8) && (pos.blackRooks & (squareMask[G8] | squareMask[H8])))
+            return -KingShutsRookPenalty;
     }
     return 0;
 }
@@ -371,7 +344,7 @@ int bishopPairTerm(int perPawn) {
             const Bitboard shade = (b & LightSquares) ? LightSquares : ~LightSquares;
             t = -perPawn * popCount(pawnsOf(colour) & shade);
         } else if (n == 2) {
-            t = 20;
+            t = BishopPairBonus;
         }
         v += colour == White ? t : -t;
     }

@@ -9,11 +9,10 @@ int32_t outpostTable[2][64];
 
 namespace {
 
-const int32_t NoPieceSquares[64] = {};
+constexpr int32_t NoPieceSquares[64] = {};
 
-}  // namespace
-
-const int32_t* pieceSquareByCode[13] = {
+// Lookup by piece code: PieceSquaresByCode[code + 6], code -6..6; code 0 reads a zero table.
+constexpr const int32_t* PieceSquaresByCode[13] = {
     pieceSquareTable[Black][King],
     pieceSquareTable[Black][Queen],
     pieceSquareTable[Black][Rook],
@@ -28,8 +27,6 @@ const int32_t* pieceSquareByCode[13] = {
     pieceSquareTable[White][Queen],
     pieceSquareTable[White][King],
 };
-
-namespace {
 
 // Base tables from White's side, rank 1 first, files a to h.
 constexpr int32_t BasePawn[64] = {
@@ -78,9 +75,9 @@ void raiseOutpostsNear(int32_t table[64], int enemyKing) {
         if (!table[s]) continue;
         int d = chebyshevDistance(s, enemyKing);
         if (d == 1)
-            table[s] += 2;
+            table[s] += OutpostNextToKingBonus;
         else if (d == 2)
-            table[s] += 1;
+            table[s] += OutpostTwoFromKingBonus;
     }
 }
 
@@ -88,14 +85,14 @@ void raiseOutpostsNear(int32_t table[64], int enemyKing) {
 
 GamePhase decidePhase(GamePhase previousPhase) {
     GamePhase phase;
-    if (whitePieceWeight < 15 || blackPieceWeight < 15) {
+    if (whitePieceWeight < EndgamePieceWeight || blackPieceWeight < EndgamePieceWeight) {
         phase = PhaseEndgame;
-    } else if (historyPly < 20) {
+    } else if (historyPly < OpeningPlies) {
         phase = PhaseOpening;
     } else {
         int rights = (rootSide == White ? plyState[0].whiteCastling : plyState[0].blackCastling) &
                      (CastleKingSide | CastleQueenSide);
-        phase = (rights == 0 || historyPly >= 40) ? PhaseMiddlegame : PhaseOpening;
+        phase = (rights == 0 || historyPly >= MiddlegamePlies) ? PhaseMiddlegame : PhaseOpening;
     }
     if (phase != previousPhase) clearPawnHash();
     return phase;
@@ -106,7 +103,7 @@ int sumPieceSquares() {
     for (int s = 0; s < 64; ++s) {
         int code = pos.board[s];
         if (code < -6 || code > 6) continue;
-        int v = pieceSquareByCode[code + 6][s];
+        int v = PieceSquaresByCode[code + 6][s];
         sum += code > 0 ? v : -v;
     }
     return sum;
@@ -120,7 +117,7 @@ int prepareEvaluation() {
 
     // 2. Root balance.
     evalScratch.materialBalance =
-        100 * (whitePieceWeight - blackPieceWeight + whitePawnCount - blackPawnCount);
+        PieceValue[Pawn] * (whitePieceWeight - blackPieceWeight + whitePawnCount - blackPawnCount);
 
     // 3. Phase.
     evalRoot.gamePhase = decidePhase(evalRoot.gamePhase);
@@ -150,27 +147,27 @@ int prepareEvaluation() {
     // 7. Heavy pieces on the seventh while the enemy still has pawns at home.
     if (pos.blackPawns & rankMask[6]) {
         for (int s = A7; s <= H7; ++s) {
-            pieceSquareTable[White][Rook][s] += 23;
-            pieceSquareTable[White][Queen][s] += 10;
+            pieceSquareTable[White][Rook][s] += RookSeventhRankBonus;
+            pieceSquareTable[White][Queen][s] += QueenSeventhRankBonus;
         }
     }
     if (pos.whitePawns & rankMask[1]) {
         for (int s = A2; s <= H2; ++s) {
-            pieceSquareTable[Black][Rook][s] += 23;
-            pieceSquareTable[Black][Queen][s] += 10;
+            pieceSquareTable[Black][Rook][s] += RookSeventhRankBonus;
+            pieceSquareTable[Black][Queen][s] += QueenSeventhRankBonus;
         }
     }
 
     // 8. Develop the minor pieces before the endgame.
     if (evalRoot.gamePhase != PhaseEndgame) {
-        pieceSquareTable[White][Knight][B1] -= 10;
-        pieceSquareTable[White][Knight][G1] -= 10;
-        pieceSquareTable[Black][Knight][B8] -= 10;
-        pieceSquareTable[Black][Knight][G8] -= 10;
-        pieceSquareTable[White][Bishop][C1] -= 10;
-        pieceSquareTable[White][Bishop][F1] -= 10;
-        pieceSquareTable[Black][Bishop][C8] -= 10;
-        pieceSquareTable[Black][Bishop][F8] -= 10;
+        pieceSquareTable[White][Knight][B1] -= UndevelopedMinorPenalty;
+        pieceSquareTable[White][Knight][G1] -= UndevelopedMinorPenalty;
+        pieceSquareTable[Black][Knight][B8] -= UndevelopedMinorPenalty;
+        pieceSquareTable[Black][Knight][G8] -= UndevelopedMinorPenalty;
+        pieceSquareTable[White][Bishop][C1] -= UndevelopedMinorPenalty;
+        pieceSquareTable[White][Bishop][F1] -= UndevelopedMinorPenalty;
+        pieceSquareTable[Black][Bishop][C8] -= UndevelopedMinorPenalty;
+        pieceSquareTable[Black][Bishop][F8] -= UndevelopedMinorPenalty;
     }
 
     // 9. The root keeps the piece-square sum.
