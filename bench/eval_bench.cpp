@@ -18,7 +18,7 @@ namespace {
 double nanosPerCall(int side, int calls, bool forgetLastPawnKey, bool spoilTableEntry, long long& sink) {
     auto start = std::chrono::steady_clock::now();
     for (int i = 0; i < calls; ++i) {
-        if (forgetLastPawnKey) lastPawnKeyValid = false;
+        if (forgetLastPawnKey) invalidateLastPawnKey();
         if (spoilTableEntry) pawnHashSlot(pos.pawnKey)->key = ~pos.pawnKey;
         sink += evaluate(side, -ScoreInfinity, ScoreInfinity, 0);
     }

@@ -71,19 +71,20 @@ int main() {
 
     double ours = 1e9, oursProcessor = 1e9;
     bool exact = true;
+    uint64_t leaves = 0;
     for (int run = 0; run < Runs; ++run) {
         const auto start = std::chrono::steady_clock::now();
         const double processorStart = ownProcessorSeconds();
-        perft(Depth);  // prints the root moves and the engine's own timing lines
+        leaves = perft(Depth);  // prints the root moves and the engine's own timing lines
         const double processor = ownProcessorSeconds() - processorStart;
         const double elapsed = seconds(start);
         if (elapsed < ours) ours = elapsed;
         if (processor < oursProcessor) oursProcessor = processor;
-        exact = exact && perftLeaves == ExpectedLeaves;
+        exact = exact && leaves == ExpectedLeaves;
     }
     std::printf("torvik    perft %d: %llu leaves%s, best of %d %.3f s, %.0f leaves/s; processor %.3f s\n",
-                Depth, (unsigned long long)perftLeaves, exact ? "" : " (WRONG COUNT)", Runs, ours,
-                double(perftLeaves) / ours, oursProcessor);
+                Depth, (unsigned long long)leaves, exact ? "" : " (WRONG COUNT)", Runs, ours,
+                double(leaves) / ours, oursProcessor);
 
     if (access(Stockfish, X_OK) != 0) {
         std::printf("stockfish not installed (%s): no reference time\n", Stockfish);

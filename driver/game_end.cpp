@@ -28,7 +28,7 @@ void checkGameEnd(int mode, int score, int side) {
         announce(side == White ? "1-0 {White mates}\n" : "0-1 {Black mates}\n");
         return;
     }
-    if ((mode == 1 && score == -MateScore) || rootMoveCount == 0) {
+    if ((mode == 1 && score == -MateScore) || rootState.moveCount == 0) {
         if (isAttacked(kingSquareOf(side), side ^ 1))
             announce(side == White ? "0-1 {Black mates}\n" : "1-0 {White mates}\n");
         else

@@ -59,10 +59,10 @@ void runProblem() {
     const GameClock clock = gameClock;
     const int bookState = searchLimits.bookState;
     const int resignCount = engine.resignCount;
-    const int mateScore = lastMateScore;
+    const int mateScore = rootState.lastMateScore;
     playProblem(fileName, number);
     gameClock = clock;
     searchLimits.bookState = bookState;
     engine.resignCount = resignCount;
-    lastMateScore = mateScore;
+    rootState.lastMateScore = mateScore;
 }

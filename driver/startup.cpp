@@ -176,8 +176,6 @@ int runEngine() {
     gameSetBoard(game, InitialBoard, White);
     // The engine plays Black: the opponent moves first.
     game.engineSide = Black;
-    rootSide = Black;
-    rootOpponent = White;
     searchLimits.bookState = 0;
 
     if (engine.epd2diagMode) {

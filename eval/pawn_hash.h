@@ -46,10 +46,8 @@ struct PawnState {
     bool lastKeyValid = false;  // ... valid only while set
 };
 extern PawnState pawnState;
-// Short names of the record's parts; read-only outside the writers above (the eval bench
-// forgets the cache through lastPawnKeyValid).
+// Short name of the record's information; read-only outside the writers above.
 inline constexpr PawnInfo& pawnInfo = pawnState.info;
-inline constexpr bool& lastPawnKeyValid = pawnState.lastKeyValid;
 
 // The next evaluatePawnStructure call computes or looks up its pawns again.
 inline void invalidateLastPawnKey() { pawnState.lastKeyValid = false; }

@@ -236,3 +236,14 @@ template <int C>
 }
 
 }  // namespace moveupdate
+
+// The null move: the same placement with the other side to move and no en-passant square. The
+// key list's slot of the passed turn holds the placement, so deeper repetition scans never read
+// a key left over from another line.
+inline void passTurn(int ply) {
+    plyState[ply + 1] = plyState[ply];
+    plyState[ply + 1].epSquare = NoSquare;
+    ++historyPly;
+    if (historyPly < MaxGamePlies) keyHistory[historyPly] = pos.hashKey;
+}
+inline void takeBackPass() { --historyPly; }

@@ -41,9 +41,11 @@ int matchLegalMove(const Move* begin, const Move* end, const char* text);
 Move findTextMove(const Move* begin, const Move* end, const char* text);
 
 // The move list of a ply for the SAN functions below, with the gives-check bit set; legalOnly
-// drops the moves that leave the mover's king attacked. Prints the list when
-// printNotationLists is set.
+// drops the moves that leave the mover's king attacked.
 void listNotationMoves(int ply, int colour, int legalOnly);
+// Prints the ply's list as listNotationMoves left it, numbered, in SAN: a trace of the builder's
+// reading of a game.
+void printNotationList(int ply);
 // SAN text of a move of the ply's list into a buffer of at least 8 characters.
 void sanWrite(int ply, Move m, char* buffer);
 // The first move of the ply's list whose SAN text is exactly the text, else 0.
@@ -53,6 +55,3 @@ void sanNormalise(char* text);
 // A move of the ply's list for a SAN text (normalised in place), else 0. Promotions are not
 // read here: texts with "=" go to sanMatch.
 Move sanParse(int ply, char* text, int colour);
-
-// Set by the encyclopedia builder to print each notation list.
-extern int printNotationLists;

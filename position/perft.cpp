@@ -11,8 +11,6 @@
 #include "position/notation.h"
 #include "position/setup.h"
 
-uint64_t perftLeaves;
-
 namespace {
 
 // The deepest chain of the widest pseudo-legal lists must fit the shared move stack, and the
@@ -28,7 +26,7 @@ inline uint64_t hundredths() { return tickMilliseconds() / 10; }
 // counts (the child would only count itself) and nothing is printed; its loop is kept apart so
 // that it carries nothing else.
 template <int C, bool LastPly>
-void countNode(int depth, int ply) {
+uint64_t countNode(int depth, int ply) {
     generateMoves(C, ply);
     const int8_t& ownKing = C == White ? pos.whiteKingSquare : pos.blackKingSquare;
     Move* const end = moveListStart[ply + 1];
@@ -51,41 +49,37 @@ void countNode(int depth, int ply) {
                 if (depth == 1)
                     ++leaves;
                 else if (depth == 2)
-                    countNode<C ^ 1, true>(1, ply + 1);
+                    leaves += countNode<C ^ 1, true>(1, ply + 1);
                 else
-                    countNode<C ^ 1, false>(depth - 1, ply + 1);
+                    leaves += countNode<C ^ 1, false>(depth - 1, ply + 1);
             }
         }
         moveupdate::unmake<C>(ply, move);
     }
-    perftLeaves += leaves;
+    return leaves;
 }
 
 }  // namespace
 
-void perftNode(int side, int depth, int ply) {
-    if (depth <= 0)
-        ++perftLeaves;
-    else if (side == White)
-        countNode<White, false>(depth, ply);
-    else
-        countNode<Black, false>(depth, ply);
+uint64_t perftNode(int side, int depth, int ply) {
+    if (depth <= 0) return 1;
+    return side == White ? countNode<White, false>(depth, ply) : countNode<Black, false>(depth, ply);
 }
 
-void perft(int depth) {
+uint64_t perft(int depth) {
     if (depth < 0 || depth > MaxPerftDepth) {
         std::printf("Profondeur de perft impossible : %d\n", depth);
         std::fflush(stdout);
-        return;
+        return 0;
     }
     const uint64_t t0 = hundredths();
     gameRestart(game);
     loadGameIntoPosition(game);
-    perftLeaves = 0;
     moveListStart[0] = moveStack;
-    perftNode(White, depth, 0);
+    const uint64_t leaves = perftNode(White, depth, 0);
     const uint64_t t = hundredths() - t0;
-    printf("Nombre noeud : %llu T : %.2fs\n", (unsigned long long)perftLeaves, double(t) / 100);
-    if (t != 0) printf("%llu noeuds/seconde\n", (unsigned long long)(perftLeaves * 100 / t));
+    printf("Nombre noeud : %llu T : %.2fs\n", (unsigned long long)leaves, double(t) / 100);
+    if (t != 0) printf("%llu noeuds/seconde\n", (unsigned long long)(leaves * 100 / t));
     fflush(stdout);
+    return leaves;
 }

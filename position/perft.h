@@ -3,7 +3,8 @@
 
 #include <cstdint>
 
-extern uint64_t perftLeaves;
-
-void perft(int depth);
-void perftNode(int side, int depth, int ply);
+// The console's perft: counts from the start position, printing the root moves and the timing;
+// returns the count (0 for a refused depth).
+uint64_t perft(int depth);
+// Leaves of the tree of the given depth below the current position, side to move first.
+uint64_t perftNode(int side, int depth, int ply);

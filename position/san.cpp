@@ -9,8 +9,6 @@
 #include "position/movegen.h"
 #include "position/notation.h"
 
-int printNotationLists = 0;
-
 namespace {
 
 // Piece type as the board shows it on the from-square.
@@ -62,17 +60,17 @@ void listNotationMoves(int ply, int colour, int legalOnly) {
         if (keep) *kept++ = move;
     }
     moveListStart[ply + 1] = kept;
+}
 
-    if (printNotationLists) {
-        std::printf("\n-----------------------------------------\n");
-        int n = 0;
-        char text[16];
-        for (Move* m = moveListStart[ply]; m < kept; ++m) {
-            sanWrite(ply, *m, text);
-            std::printf("(%d:%s) ", ++n, text);
-        }
-        std::fflush(stdout);
+void printNotationList(int ply) {
+    std::printf("\n-----------------------------------------\n");
+    int n = 0;
+    char text[16];
+    for (Move* m = moveListStart[ply]; m < moveListStart[ply + 1]; ++m) {
+        sanWrite(ply, *m, text);
+        std::printf("(%d:%s) ", ++n, text);
     }
+    std::fflush(stdout);
 }
 
 void sanWrite(int ply, Move m, char* buffer) {

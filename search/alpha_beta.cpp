@@ -123,24 +123,19 @@ int searchAs(int depth, int ply, int alpha, int beta, int inCheck) {
         const HashKey savedKey = pos.hashKey;
         const uint32_t savedPawns = pos.pawnKey;
         const int savedFollowPv = searchState.followPv;
-        plyState[ply + 1] = plyState[ply];
-        plyState[ply + 1].epSquare = NoSquare;
+        passTurn(ply);
         moveListStart[ply + 1] = moveListStart[ply];
         child.afterNull = 1;
         node.move = -1;
         node.captureWeight = 0;
         node.promotion = 0;
-        ++historyPly;
-        // The slot of the passed turn holds this placement, so deeper repetition scans never
-        // read a key left over from another line.
-        if (historyPly < MaxGamePlies) keyHistory[historyPly] = pos.hashKey;
 
         const int nullScore = nullDepth < 0 ? -quiescenceAs<C ^ 1>(ply + 1, -beta, 1 - beta, 0)
                                             : -searchAs<C ^ 1>(nullDepth, ply + 1, -beta, 1 - beta, 0);
 
         pos.hashKey = savedKey;
         pos.pawnKey = savedPawns;
-        --historyPly;
+        takeBackPass();
         searchState.followPv = savedFollowPv;
         child.afterNull = 0;
         if (searchState.stopSearch) return 0;
@@ -179,7 +174,7 @@ int searchAs(int depth, int ply, int alpha, int beta, int inCheck) {
         RootMove* record = nullptr;
         uint64_t nodesBefore = 0;
         if (ply == 0) {
-            record = &rootMoves[index];
+            record = &rootState.moves[index];
             if (record->searched) {
                 ++legal;
                 ++index;

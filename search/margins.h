@@ -28,5 +28,3 @@ constexpr int MaxExtension = OnePly;
 // Root windows: the aspiration window around the last score, the first widening after a miss.
 constexpr int AspirationMargin = 40;
 constexpr int WideningMargin = 200;
-// The evaluation's first lazy margin at the start of a search.
-constexpr int FirstLazyMargin = 200;

@@ -33,8 +33,8 @@ void buildRootList() {
     moveListStart[0] = moveStack;
     const int count = generateLegalMoves(rootSide, 0);  // never more than MaxRootMoves
     const Move* list = moveListStart[0];
-    for (int i = 0; i < count; ++i) rootMoves[i].move = list[i];
-    rootMoveCount = count;
+    for (int i = 0; i < count; ++i) rootState.moves[i].move = list[i];
+    rootState.moveCount = count;
 
     const int opponent = rootSide ^ 1;
     for (int i = 0; i < count; ++i) {
@@ -46,14 +46,14 @@ void buildRootList() {
         for (Move* c = moveListStart[1]; c < end; ++c)
             opponentGain = std::max(opponentGain, staticExchange(moveFrom(*c), moveTo(*c), opponent));
         unmakeMove(rootSide, 0, m);
-        rootMoves[i].orderKey = q - opponentGain + staticExchange(moveFrom(m), moveTo(m), rootSide);
+        rootState.moves[i].orderKey = q - opponentGain + staticExchange(moveFrom(m), moveTo(m), rootSide);
     }
 
     sortRootMovesByKey();
 }
 
 void clearRootPass() {
-    for (int i = 0; i < rootMoveCount; ++i) rootMoves[i].searched = 0;
+    for (int i = 0; i < rootState.moveCount; ++i) rootState.moves[i].searched = 0;
 }
 
 }  // namespace
@@ -65,7 +65,7 @@ void forgetEarlierSearches() {
     clearKillers();
     clearSearchState();
     searchedPhase = -1;
-    lastMateScore = 0;
+    rootState.lastMateScore = 0;
 }
 
 int iterativeDeepening() {
@@ -77,7 +77,7 @@ int iterativeDeepening() {
     searchState.stopSearch = 0;
     searchState.nodeCount = 0;
 
-    evalRoot.lazyMargin = FirstLazyMargin;
+    evalRoot.lazyMargin = StartLazyMargin;
     const int pieceSquareSum = prepareEvaluation();
 
     if (int(evalRoot.gamePhase) != searchedPhase || searchLimits.clearHashBeforeSearch)
@@ -88,7 +88,7 @@ int iterativeDeepening() {
 
     clearKillers();
     std::memset(searchState.previousPv, 0, sizeof searchState.previousPv);
-    std::memset(rootMoves, 0, sizeof rootMoves);
+    std::memset(rootState.moves, 0, sizeof rootState.moves);
     ageHistory();
 
     computePositionKey();
@@ -101,7 +101,7 @@ int iterativeDeepening() {
     root.pvLength = 0;
 
     // No legal move: the driver announces the mate or stalemate.
-    if (rootMoveCount == 0) return -MateScore;
+    if (rootState.moveCount == 0) return -MateScore;
 
     Move forced = 0;
     if (searchLimits.bookState >= 1 && searchLimits.bookState <= 4) {
@@ -113,7 +113,7 @@ int iterativeDeepening() {
     } else {
         ++searchLimits.bookState;
     }
-    if (forced == 0 && rootMoveCount == 1) forced = rootMoves[0].move;
+    if (forced == 0 && rootState.moveCount == 1) forced = rootState.moves[0].move;
     if (forced != 0) {
         root.pvLength = 1;
         root.pv[0] = forced;
@@ -157,7 +157,7 @@ int iterativeDeepening() {
             searchStack[0].afterNull = 0;
             if (failHigh) {
                 searchState.fullRootWidth = 1;
-                rootMoves[0].searched = 0;
+                rootState.moves[0].searched = 0;
             } else {
                 searchState.firstMoveAlone = 1;
                 searchState.failLow = 1;
@@ -194,14 +194,14 @@ int iterativeDeepening() {
         ++searchState.iterationDepth;
         searchState.rootScore = searchState.previousIterationScore = s;
         // A mate better than the one announced last time settles the move.
-        if (s > MateBound && s > lastMateScore) break;
+        if (s > MateBound && s > rootState.lastMateScore) break;
     }
 
     if (root.pvLength == 0) {
-        root.pv[0] = rootMoves[0].move;
+        root.pv[0] = rootState.moves[0].move;
         root.pv[1] = 0;
         root.pvLength = 1;
     }
-    if (searchState.rootScore > MateBound) lastMateScore = searchState.rootScore;
+    if (searchState.rootScore > MateBound) rootState.lastMateScore = searchState.rootScore;
     return searchState.rootScore;
 }

@@ -9,15 +9,12 @@
 #include "search/search_state.h"
 #include "search/transposition.h"
 
-RootMove rootMoves[MaxRootMoves];
-// -1 until the first root list is built: no search yet is not a side without moves.
-int rootMoveCount = -1;
-int lastMateScore = 0;
+RootState rootState;
 
 namespace {
 
 inline void swapRoot(int a, int b) {
-    std::swap(rootMoves[a], rootMoves[b]);
+    std::swap(rootState.moves[a], rootState.moves[b]);
     std::swap(moveListStart[0][a], moveListStart[0][b]);
 }
 
@@ -26,8 +23,8 @@ template <class Key>
 void sortRootRecords(int first, Key key) {
     for (bool swapped = true; swapped;) {
         swapped = false;
-        for (int i = first; i + 1 < rootMoveCount; ++i) {
-            if (key(rootMoves[i]) < key(rootMoves[i + 1])) {
+        for (int i = first; i + 1 < rootState.moveCount; ++i) {
+            if (key(rootState.moves[i]) < key(rootState.moves[i + 1])) {
                 swapRoot(i, i + 1);
                 swapped = true;
             }
@@ -37,19 +34,19 @@ void sortRootRecords(int first, Key key) {
 
 }  // namespace
 
-void forgetLastMate() { lastMateScore = 0; }
+void forgetLastMate() { rootState.lastMateScore = 0; }
 
 void rootToFront(int n) {
-    if (n < 1 || n > rootMoveCount) return;
-    const RootMove record = rootMoves[n - 1];
+    if (n < 1 || n > rootState.moveCount) return;
+    const RootMove record = rootState.moves[n - 1];
     const Move entry = moveListStart[0][n - 1];
     for (int i = n - 1; i > 0; --i) {
-        rootMoves[i] = rootMoves[i - 1];
+        rootState.moves[i] = rootState.moves[i - 1];
         moveListStart[0][i] = moveListStart[0][i - 1];
     }
-    rootMoves[0] = record;
+    rootState.moves[0] = record;
     moveListStart[0][0] = entry;
-    rootMoves[0].searched = 1;
+    rootState.moves[0].searched = 1;
 }
 
 void sortRootMovesByKey() {

@@ -1,6 +1,6 @@
 // The root's records: the ordered list of legal root moves with what each search learnt of
 // them, and the last mate announced. Written by the root search and by alphaBeta at ply 0;
-// the driver reads rootMoveCount and clears the mate memory at a new game.
+// the driver reads rootState.moveCount and clears the mate memory at a new game.
 #pragma once
 
 #include <cstdint>
@@ -18,12 +18,14 @@ struct RootMove {
 static_assert(sizeof(RootMove) == 32, "32-byte root records");
 
 constexpr int MaxRootMoves = 512;
-extern RootMove rootMoves[MaxRootMoves];
-// Legal moves of the last root list (0: the side to move had none; -1: no search yet).
-extern int rootMoveCount;
-
-// Root score of the last search that found a mate (above MateBound); 0 again at a new game.
-extern int lastMateScore;
+struct RootState {
+    RootMove moves[MaxRootMoves];
+    // Legal moves of the last root list (0: the side to move had none; -1: no search yet).
+    int moveCount = -1;
+    // Root score of the last search that found a mate (above MateBound); 0 again at a new game.
+    int lastMateScore = 0;
+};
+extern RootState rootState;
 
 // A new game: no mate announced yet (the driver calls it with the start position).
 void forgetLastMate();

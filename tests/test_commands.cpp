@@ -49,9 +49,9 @@ TEST_P(CommandLoopTest, LeavesTheExpectedState) {
 // A mate announced in the last game must not cut the first searches of the next one short.
 TEST(CommandLoop, NewForgetsTheLastMate) {
     startFresh();
-    lastMateScore = 29990;
+    rootState.lastMateScore = 29990;
     run("new\ngo\n");
-    EXPECT_EQ(lastMateScore, 0);
+    EXPECT_EQ(rootState.lastMateScore, 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -75,7 +75,7 @@ int playOut(const std::string& fen, int maxPlies, int depth) {
         // Every iteration up to the fixed depth: the first iteration sees the tables only
         // through checks (its other moves go straight to the quiescence search), and a mate
         // found there would otherwise settle the move.
-        lastMateScore = 30001;
+        rootState.lastMateScore = 30001;
         testing::internal::CaptureStdout();
         iterativeDeepening();
         testing::internal::GetCapturedStdout();

@@ -156,10 +156,10 @@ TEST(EvalFrame, PawnlessPositionForgetsTheLastPawnScore) {
     // After the pawns are gone the one-entry cache must not answer for the old pawn key.
     setUpEvaluation("4k3/4p3/8/8/8/8/4P3/R3K3 w - -");
     evaluate(White, -Wide, Wide, 0);
-    ASSERT_TRUE(lastPawnKeyValid);
+    ASSERT_TRUE(pawnState.lastKeyValid);
     setUpEvaluation("4k3/8/8/8/8/8/8/R3K3 w - -");
     evaluate(White, -Wide, Wide, 0);
-    EXPECT_FALSE(lastPawnKeyValid);
+    EXPECT_FALSE(pawnState.lastKeyValid);
     EXPECT_EQ(pawnInfo.whitePawnFiles | pawnInfo.blackPawnFiles, 0);
 }
 

@@ -64,7 +64,7 @@ TEST_F(GameEndTest, MateInOneIsAnnouncedAfterTheMoveLine) {
     };
     for (const auto& c : cases) {
         setPositionEngineToMove(c.fen);
-        lastMateScore = 0;
+        rootState.lastMateScore = 0;
         EXPECT_EQ(announcements(play()), c.expected) << c.fen;
     }
 }
@@ -186,7 +186,7 @@ TEST_F(GameEndTest, EngineWithoutMovesPlaysNothing) {
 // its front, so the engine goes on answering, with the move numbers of the whole game, and a
 // game past the fifty-move limit stays past it.
 TEST_F(GameEndTest, LongGameMakesRoomAndGoesOn) {
-    rootMoveCount = -1;  // no search yet: the moves below are settled ones
+    rootState.moveCount = -1;  // no search yet: the moves below are settled ones
     setPositionFromFen("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq -");
     const int moves[][2] = {{G1, F3}, {G8, F6}, {F3, G1}, {F6, G8}};
     for (int i = 0; i < 510; ++i) ASSERT_TRUE(applyGameMove(game, moves[i % 4][0], moves[i % 4][1], ' '));

@@ -97,7 +97,7 @@ void checkTree(int side, int depth, int ply, const std::string& line) {
         std::memcpy(&pos, &made.position, sizeof pos);
         expectCountersMatchBoard(where);
         EXPECT_EQ(historyPly, before.historyPly + 1) << where;
-        EXPECT_EQ(game.keys[historyPly], pos.hashKey) << where;
+        EXPECT_EQ(keyHistory[historyPly], pos.hashKey) << where;
         const bool doublePush = movePiece(*m) == Pawn && std::abs(moveTo(*m) - moveFrom(*m)) == 16;
         EXPECT_EQ(plyState[ply + 1].epSquare, doublePush ? (moveFrom(*m) + moveTo(*m)) / 2 : NoSquare)
             << where;
@@ -219,7 +219,7 @@ TEST(MakeMove, CastlingEnPassantAndPromotionRules) {
             EXPECT_EQ(pos.board[s], std::stoi(check.substr(3))) << check;
         }
         EXPECT_EQ(historyPly, before.historyPly + 1);
-        EXPECT_EQ(game.keys[historyPly], pos.hashKey);
+        EXPECT_EQ(keyHistory[historyPly], pos.hashKey);
         // The incremental fields agree with a rebuild, and unmake restores everything.
         const Snapshot made = Snapshot::take(0);
         rebuildPosition();

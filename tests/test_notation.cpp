@@ -339,11 +339,10 @@ TEST(Notation, NormaliserDropsMarksAndTheCaptureSign) {
 
 TEST(Notation, ListPrintsWhenAsked) {
     setPositionFromFen("4k3/8/8/8/8/8/8/R3K3 w - -");
-    printNotationLists = 1;
     testing::internal::CaptureStdout();
     listNotationMoves(0, White, 1);
+    printNotationList(0);
     const std::string output = testing::internal::GetCapturedStdout();
-    printNotationLists = 0;
     EXPECT_EQ(output.rfind("\n-----------------------------------------\n(1:", 0), 0u);
     EXPECT_NE(output.find(":Ra8+) "), std::string::npos);
 }

@@ -41,9 +41,7 @@ struct SilentStdout {
 uint64_t countLeaves(int side, int depth) {
     SilentStdout silent;
     moveListStart[0] = moveStack;
-    perftLeaves = 0;
-    perftNode(side, depth, 0);
-    return perftLeaves;
+    return perftNode(side, depth, 0);
 }
 
 }  // namespace

@@ -116,7 +116,7 @@ TEST_F(SearchTest, RootWithoutMovesScoresMinus30000AndPrintsNothing) {
         const int score = iterativeDeepening();
         const std::string out = testing::internal::GetCapturedStdout();
         EXPECT_EQ(score, -30000);
-        EXPECT_EQ(rootMoveCount, 0);
+        EXPECT_EQ(rootState.moveCount, 0);
         EXPECT_EQ(out, c.result);
     }
 }
@@ -253,7 +253,7 @@ TEST_F(SearchTest, SingleLegalMoveAndDepthOneAnswerWithoutSearching) {
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
     EXPECT_EQ(searchState.lastCompletedDepth, 0);
     ASSERT_EQ(searchStack[0].pvLength, 1);
-    EXPECT_EQ(searchStack[0].pv[0], rootMoves[0].move);
+    EXPECT_EQ(searchStack[0].pv[0], rootState.moves[0].move);
 }
 
 TEST_F(SearchTest, RootListHoldsExactlyTheLegalMoves) {
@@ -271,7 +271,7 @@ TEST_F(SearchTest, RootListHoldsExactlyTheLegalMoves) {
         testing::internal::CaptureStdout();
         iterativeDeepening();
         testing::internal::GetCapturedStdout();
-        EXPECT_EQ(rootMoveCount, c.legal) << c.fen;
+        EXPECT_EQ(rootState.moveCount, c.legal) << c.fen;
         EXPECT_EQ(moveListStart[1] - moveListStart[0], c.legal);
     }
 }

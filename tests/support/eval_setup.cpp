@@ -12,7 +12,7 @@ void setUpEvaluation(const char* fen, int plies) {
     static bool allocated = allocatePawnHashTable();
     ASSERT_TRUE(allocated);
     historyPly = plies;
-    evalRoot.lazyMargin = 200;
+    evalRoot.lazyMargin = StartLazyMargin;
     prepareEvaluation();
     clearPawnHash();
 }
