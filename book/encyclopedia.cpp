@@ -25,8 +25,6 @@
 #include "position/setup.h"
 #include "position/signatures.h"
 
-EncyclopediaSettings encyclopediaSettings = {DefaultEncyclopediaMemoryMb << 20};
-
 namespace {
 
 constexpr int StatisticsRecordSize = BookRecordBytes;
@@ -272,7 +270,7 @@ EncyclopediaFigures runEncyclopedia(const char* pgnFile, const EncyclopediaOptio
     return builder->run();
 }
 
-int buildEncyclopedia(const char* pgnFile) {
+int buildEncyclopedia(const char* pgnFile, int64_t memoryBytes) {
     EncyclopediaOptions options;
     if (!askInteger("N : ", options.depth) ||
         !askInteger("Profondeur fixe (0) Relatif ECO (1) : ", options.depthMode) ||
@@ -281,7 +279,7 @@ int buildEncyclopedia(const char* pgnFile) {
         std::fflush(stdout);
         return 1;
     }
-    options.memoryBytes = encyclopediaSettings.memoryBytes;
+    options.memoryBytes = memoryBytes;
     const EncyclopediaFigures figures = runEncyclopedia(pgnFile, options);
     // The annotation mode writes into the book in use and has nothing of its own to write.
     return figures.opened && (figures.written || options.annotate) ? 0 : 1;

@@ -4,13 +4,9 @@
 
 #include <cstdint>
 
-// The builder's settings from the configuration file: the memory its table of positions may
-// take ([OpeningBook] BuildMemoryMb). Written by the driver at start-up.
-struct EncyclopediaSettings {
-    int64_t memoryBytes;
-};
+// The memory the builder's table of positions may take unless the configuration file says
+// otherwise ([OpeningBook] BuildMemoryMb).
 constexpr int64_t DefaultEncyclopediaMemoryMb = 256;
-extern EncyclopediaSettings encyclopediaSettings;
 
 struct EncyclopediaOptions {
     int depth = 20;     // plies from the start of each game
@@ -33,8 +29,9 @@ struct EncyclopediaFigures {
 };
 
 // The console command: asks for the depth, the depth mode and the annotation option on
-// standard input, then runs the builder. 0 when the run did all it had to, 1 when it failed
-// (it then said why, and the files it would have replaced are as they were).
-int buildEncyclopedia(const char* pgnFile);
+// standard input, then runs the builder with a table of positions of memoryBytes. 0 when the run
+// did all it had to, 1 when it failed (it then said why, and the files it would have replaced
+// are as they were).
+int buildEncyclopedia(const char* pgnFile, int64_t memoryBytes);
 // One run with the options given.
 EncyclopediaFigures runEncyclopedia(const char* pgnFile, const EncyclopediaOptions& options);

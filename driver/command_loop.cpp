@@ -154,7 +154,7 @@ void encyclopedie() {
     // The builder needs the memory of the search tables; the engine must be able to search
     // again right after it.
     releaseTranspositionTable();
-    buildEncyclopedia(file);
+    buildEncyclopedia(file, engine.bookBuildBytes);
     if (!allocateTranspositionTable(engine.hashSizeLog2)) {
         std::printf("ERREUR : table de hachage impossible à allouer (Size=%d)\n", engine.hashSizeLog2);
         std::fflush(stdout);

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "book/encyclopedia.h"
 #include "position/notation.h"
 #include "search/search_limits.h"
 #include "search/time_control.h"
@@ -14,6 +15,7 @@ void resetEngineState() {
     gameClock = GameClock{};
     interfaceStyle = InterfaceStyle{};
     engine.hashSizeLog2 = 15;
+    engine.bookBuildBytes = DefaultEncyclopediaMemoryMb << 20;
     searchLimits.hashEnabled = 1;
     searchLimits.nullMoveR = 2;
     searchLimits.clearHashBeforeSearch = 0;

@@ -13,6 +13,7 @@ struct EngineState {
     char tablebasePath[PathSize];
     int tournamentBook;
     int64_t tablebaseCacheBytes;
+    int64_t bookBuildBytes;  // the book builder's table of positions
     int hashSizeLog2;
 
     int modeFlags[12];  // items 1, 6, 7, 9, 10 of "mode": kept, read by nothing else

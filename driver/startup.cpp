@@ -91,7 +91,7 @@ void readConfiguration() {
     // The book builder's table, in MiB: from 4 MiB to 1 TiB.
     const long long buildMb =
         readProfileInt(file, "OpeningBook", "BuildMemoryMb", DefaultEncyclopediaMemoryMb);
-    encyclopediaSettings.memoryBytes = (buildMb < 4 ? 4 : buildMb > (1LL << 20) ? 1LL << 20 : buildMb) << 20;
+    engine.bookBuildBytes = (buildMb < 4 ? 4 : buildMb > (1LL << 20) ? 1LL << 20 : buildMb) << 20;
     engine.hashSizeLog2 = saturateToInt(readProfileInt(file, "HashTable", "Size", 15));
     readProfileString(file, "Endgame", "Path", DefaultTablebasePath, written, sizeof written);
     // The default names no folder on this system; it is kept as it stands.

@@ -20,8 +20,6 @@ const char* const TableNames[TableCount + 1] = {
     "kqbkr", "kqbkq", "kqrkp", "kqrkn", "kqrkb", "kqrkr", "kqrkq", "kqqkp", "kqqkn", "kqqkb", "kqqkr",
     "kqqkq"};
 
-IndexFunction indexFunction[TableCount + 1][2];
-
 namespace {
 
 // Kinds of men for the enumeration rows: a pawn of the side not to move, then the pawn,
@@ -572,8 +570,9 @@ uint32_t indexOf(const int* first, const int* second, int, int exchanged) {
 }
 
 template <size_t... Ids>
-void fillIndexFunctions(std::index_sequence<Ids...>) {
-    ((indexFunction[Ids][0] = &indexOf<int(Ids), 0>, indexFunction[Ids][1] = &indexOf<int(Ids), 1>), ...);
+constexpr std::array<std::array<IndexFunction, 2>, sizeof...(Ids)> indexFunctionRows(
+    std::index_sequence<Ids...>) {
+    return {{{Ids == 0 ? nullptr : &indexOf<int(Ids), 0>, Ids == 0 ? nullptr : &indexOf<int(Ids), 1>}...}};
 }
 
 // A table ends at its last legal position: the indices after it are not stored.
@@ -588,12 +587,13 @@ bool indexingBuilt = false;
 
 }  // namespace
 
+constexpr std::array<std::array<IndexFunction, 2>, TableCount + 1> indexFunction =
+    indexFunctionRows(std::make_index_sequence<TableCount + 1>{});
+
 void initTablebaseIndexing() {
     if (indexingBuilt) return;
     buildEnumerationRows();
     buildKingPairs();
-    fillIndexFunctions(std::make_index_sequence<TableCount + 1>{});
-    indexFunction[0][0] = indexFunction[0][1] = nullptr;
     for (int id = 1; id <= TableCount; ++id) {
         std::vector<Man> men[2];
         menOfName(TableNames[id], men);

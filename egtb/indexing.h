@@ -2,6 +2,7 @@
 // tables' sizes, and the way back from an index to the position it stands for.
 #pragma once
 
+#include <array>
 #include <cstdint>
 
 constexpr int TableCount = 110;
@@ -25,7 +26,8 @@ extern const char* const TableNames[TableCount + 1];
 // call does the work; each table's stored size is found on its first request.
 void initTablebaseIndexing();
 
-extern IndexFunction indexFunction[TableCount + 1][2];
+// By table row and side to move (row 0 has none); read-only, set by the compiler.
+extern const std::array<std::array<IndexFunction, 2>, TableCount + 1> indexFunction;
 
 // Bytes of the table for that side to move: one per index, up to the last legal position.
 int64_t tablePositions(int id, int side);

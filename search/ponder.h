@@ -18,7 +18,7 @@ struct PonderState {
     // the expected reply on the board: a move typed during pondering must be one of them.
     Move legalReplies[MaxLegalMoves];
     int legalReplyCount;
-    int ownMaxDepth;  // the depth limit of the engine's own searches, back in force after a hit
+    int ownMaxDepth;      // the depth limit of the engine's own searches, back in force after a hit
     int replyMoveNumber;  // the number of the opponent's move in the game, echoed with it
 };
 extern PonderState ponderState;
