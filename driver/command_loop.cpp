@@ -137,7 +137,8 @@ void quit() {
     closeInput();
 }
 
-// "perft N": counts the leaves of the current position to depth N (a check of the move generator).
+// "perft N": a check of the move generator. It restarts the game from its recorded start
+// (dropping the moves played) and counts the leaves to depth N with White moving first.
 void perftCommand() {
     int depth = 0;
     if (!readIntegerArgument(depth)) return;
@@ -299,6 +300,7 @@ Next runCommand(Command command, LoopState& s) {
         case Command::Go:
             go();
             return Next::EngineToMove;
+        // "white"/"black": that side is to move, and the engine plays the other.
         case Command::White:
             gameSetSide(game, White);
             break;
