@@ -20,8 +20,8 @@ bool enPassantUsable(const GameRecord& g, int side, int e) {
 
 // Bytes 0..7 the occupancy (bit s for square s, a1 = bit 0, low byte first); 8..23 one nibble
 // per occupied square in square order, low nibble first: the piece type 1..6, plus 8 for Black;
-// 24 the flags (1 and 2 the kings' wings of White and Black, 4 and 8 the queens', 16 Black to
-// move); 25 zero; 26..27 the usable en-passant square, low byte first, 0 for none.
+// 24 the flags (1 and 2 castling on the king's wing for White and Black, 4 and 8 on the
+// queen's, 16 Black to move); 25 zero; 26..27 the usable en-passant square, low byte first, 0 for none.
 void compactPosition(const GameRecord& g, int side, uint8_t out[28]) {
     std::memset(out, 0, 28);
     uint64_t occupancy = 0;

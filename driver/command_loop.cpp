@@ -293,7 +293,7 @@ Next runCommand(Command command, LoopState& s) {
             positionRefused = !editBoard(game);
             break;
         // Force mode: the interface's moves are played for both sides until the engine is next asked to
-        // move ("go", "joue", "couleur"): each turn of the loop starts out of it.
+        // move ("go", "joue", "couleur"): each call of commandLoop starts out of it.
         case Command::Force:
             s.forceMode = true;
             break;

@@ -22,7 +22,7 @@ void playEngineMove(int from, int to, char promo) {
     loadGameIntoPosition(game);
 
     int score = 0;
-    // The game record wants the promotion letter in capitals, 0 for none.
+    // The promotion letter in capitals, as the search's own moves give it; 0 for none.
     char letter = (promo == 0 || promo == ' ') ? 0 : char(std::toupper(static_cast<unsigned char>(promo)));
     if (from == -1 || to == -1) {
         score = iterativeDeepening();

@@ -26,8 +26,8 @@ struct BlockDecoder {
 
 namespace {
 
-// Written when the work area is set up and wiped when it is freed: a read through a stale
-// pointer fails instead of decoding into freed memory.
+// Set when the work area is made and wiped before it is freed: blocks are decoded only into
+// a marked area.
 constexpr uint32_t WorkAreaMark = 0x79A3F29D;
 // A stored block never exceeds the block size the cache reads; the reader keeps 32 bytes of
 // slack after it.

@@ -4,11 +4,12 @@
 
 // A file is its header, then the stored blocks one after the other. Header, integers big-endian:
 // bytes 0..63 a signature line ending in CR LF; 64..67 the header's length, checksum included;
-// 68..69 zero; 70 log2 of the block size; 71 the number of copy distances (24); 72..75 the
-// number of blocks; 76..79 BlockHeaderMagic. Then a bit stream, most significant bit first, in
-// fields of log2(block size) bits: each block's stored length, then the last block's decoded
-// length (0 meaning a whole block in both), then the 24 copy distances; from the next byte the
-// code's lengths (code_lengths.h), zero bits to a byte, and the checksum of all before it.
+// 68..69 unused (written as zero); 70 log2 of the block size; 71 the number of copy distances
+// (24); 72..75 the number of blocks; 76..79 BlockHeaderMagic. Then a bit stream, most
+// significant bit first, in fields of log2(block size) bits: each block's stored length, then
+// the last block's decoded length (0 meaning a whole block in both), then the 24 copy
+// distances; from the next byte the code's lengths (code_lengths.h), zero bits to a byte, and
+// the checksum of all before it.
 // A block stored as long as it decodes is raw bytes; a shorter one is coded: symbols of the
 // file's code, each copy symbol followed by its extra bits, padded with zeros to a byte.
 #include <cstdint>

@@ -13,7 +13,7 @@ struct InterfaceStyle {
 extern InterfaceStyle interfaceStyle;
 
 // A move as the engine's lines show it: squares, "x" for a capture, the promotion letter, "+"
-// for check; "O-O"/"O-O-O" for castling, "(HT)" for the empty move (not for fritz), "----" for none.
+// for check; "O-O"/"O-O-O" for castling, "(HT)" for the move 0 (not for fritz), "----" for -1.
 void moveToText(FILE* out, Move m);
 // Coordinate text of a move into a buffer of at least 8 characters (same rules as moveToText).
 void moveToString(Move m, char* buffer);
