@@ -4,6 +4,7 @@
 
 namespace {
 
+// Little-endian, so that a book is the same file on every host.
 uint32_t load32(const unsigned char* p) {
     return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
 }
@@ -15,6 +16,7 @@ void store32(unsigned char* p, uint32_t v) {
     p[3] = uint8_t(v >> 24);
 }
 
+// A rating sum travels as the bits of an IEEE single.
 float loadFloat(const unsigned char* p) {
     const uint32_t bits = load32(p);
     float f;
@@ -39,6 +41,8 @@ HashKey decodeBookKey(const unsigned char bytes[BookKeyBytes]) {
     return HashKey(load32(bytes + 4)) << 32 | load32(bytes);
 }
 
+// Byte offsets: key 0 (low) and 4 (high), games 8, wins 12, losses 16, annotation 20, rating
+// sums 24 (mover) and 28 (opponent), rated games 32 (mover) and 36 (opponent).
 void encodeBookRecord(const BookRecord& r, unsigned char bytes[BookRecordBytes]) {
     store32(bytes + 0, r.keyLow);
     store32(bytes + 4, r.keyHigh);

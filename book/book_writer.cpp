@@ -4,8 +4,8 @@
 
 namespace {
 
-constexpr int WriteBlockRecords = 32768;
-constexpr int StatisticsFile = 0, KeyFile = 1;
+constexpr int WriteBlockRecords = 32768;        // entries per write: 256 KiB of keys, 1.25 MiB of records
+constexpr int StatisticsFile = 0, KeyFile = 1;  // the order they are put in place
 
 }  // namespace
 

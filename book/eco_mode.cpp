@@ -4,7 +4,7 @@
 
 namespace {
 
-constexpr int TextFile = 0, TableFile = 1;
+constexpr int TextFile = 0, TableFile = 1;  // also the order they are put in place
 
 }  // namespace
 
@@ -30,6 +30,7 @@ void EcoCollection::addClassification(const GameRecord& record, int side, const 
         }
     EcoRecord r{};
     compactPosition(record, side, r.position);
+    // Entry n: the lines 3n + 1 .. 3n + 3 of "eco.txt".
     r.entry = uint32_t(records_.size());
     records_.push_back(r);
 }

@@ -18,6 +18,10 @@ bool enPassantUsable(const GameRecord& g, int side, int e) {
 
 }  // namespace
 
+// Bytes 0..7 the occupancy (bit s for square s, a1 = bit 0, low byte first); 8..23 one nibble
+// per occupied square in square order, low nibble first: the piece type 1..6, plus 8 for Black;
+// 24 the flags (1 and 2 castling on the king's wing for White and Black, 4 and 8 on the
+// queen's, 16 Black to move); 25 zero; 26..27 the usable en-passant square, low byte first, 0 for none.
 void compactPosition(const GameRecord& g, int side, uint8_t out[28]) {
     std::memset(out, 0, 28);
     uint64_t occupancy = 0;
@@ -44,6 +48,8 @@ void compactPosition(const GameRecord& g, int side, uint8_t out[28]) {
     out[27] = uint8_t(e >> 8);
 }
 
+// Each record is 32 bytes: the compact position, then its entry number, low byte first.
+// Equal positions keep the order of the file.
 bool writeEcoTable(EcoRecord* records, int count, std::FILE* out) {
     std::stable_sort(records, records + count, [](const EcoRecord& a, const EcoRecord& b) {
         return std::memcmp(a.position, b.position, sizeof a.position) < 0;

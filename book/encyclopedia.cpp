@@ -27,6 +27,7 @@
 
 namespace {
 
+// The bytes of one statistics record, which the memory line after the control shows.
 constexpr int StatisticsRecordSize = BookRecordBytes;
 
 // The input's name without its extension: "dir/games.pgn" gives "dir/games".
@@ -38,12 +39,14 @@ std::string outputStem(const char* fileName) {
     return dot == std::string::npos ? name : name.substr(0, dot);
 }
 
+// The input's folder with its final '/', "" for a bare name: the classification files go there.
 std::string directoryOf(const char* fileName) {
     std::string name = fileName;
     const size_t slash = name.find_last_of('/');
     return slash == std::string::npos ? std::string() : name.substr(0, slash + 1);
 }
 
+// A file named "eco.pgn", in any folder, puts the builder in the classification mode.
 bool isClassificationFile(const char* fileName) {
     const char* slash = std::strrchr(fileName, '/');
     return std::strcmp(slash ? slash + 1 : fileName, "eco.pgn") == 0;
@@ -66,6 +69,7 @@ class AnnotationSink : public ReplaySink {
 // order (which would make the book unusable), seen as the records pass to the writer.
 class ControlledWriter : public BookRecordSink {
    public:
+    // The book key of the position after each of White's twenty first moves.
     explicit ControlledWriter(BookWriter& writer) : writer_(writer) {
         GameRecord start;
         gameSetBoard(start, InitialBoard, White);
@@ -93,6 +97,8 @@ class ControlledWriter : public BookRecordSink {
         return writer_.put(record);
     }
 
+    // The first moves the book holds, then each pair of keys out of order (the key and its top 16
+    // bits), waiting for a key after each so that none scrolls past unseen.
     void print() const {
         std::printf("------------------------------------------\n");
         for (size_t i = 0; i < firstMoves_.size(); ++i) {
@@ -115,12 +121,14 @@ class ControlledWriter : public BookRecordSink {
     BookWriter& writer_;
     std::vector<std::pair<HashKey, Move>> firstMoves_;  // in the order of the move list
     std::vector<size_t> byKey_;                         // their indices in key order
-    std::vector<bool> found_;
-    size_t next_ = 0;
+    std::vector<bool> found_;                           // by first move: the book holds its position
+    size_t next_ = 0;                                   // the first of byKey_ not below the last key seen
     HashKey previous_ = 0;
-    std::vector<std::pair<HashKey, HashKey>> disorder_;
+    std::vector<std::pair<HashKey, HashKey>> disorder_;  // each key followed by a smaller one
 };
 
+// One run over the file: a book (through the position pool), the classification files (for
+// "eco.pgn") or the annotation of the book in use, never more than one of them.
 class Builder {
    public:
     Builder(const char* fileName, const EncyclopediaOptions& options)
@@ -138,6 +146,8 @@ class Builder {
     PositionPool pool_;
 };
 
+// The new book goes beside the input as "<stem>_encyclopedie.cle" (keys) and
+// "<stem>_zorozavadari.dor" (statistics), never over the book in use.
 bool Builder::writeBook() {
     const std::string stem = outputStem(fileName_);
     BookWriter writer(stem + "_encyclopedie.cle", stem + "_zorozavadari.dor");
@@ -270,6 +280,7 @@ EncyclopediaFigures runEncyclopedia(const char* pgnFile, const EncyclopediaOptio
     return builder->run();
 }
 
+// The depth mode is asked for and kept; nothing reads it: the depth counts from the game's start.
 int buildEncyclopedia(const char* pgnFile, int64_t memoryBytes) {
     EncyclopediaOptions options;
     if (!askInteger("N : ", options.depth) ||

@@ -34,6 +34,7 @@ ProblemLoad loadProblem(const char* fileName, int number) {
         std::fflush(stdout);
         return ProblemLoad::BadNumber;
     }
+    // Every failure below leaves the initial position in the game's start fields.
     gameSetBoard(game, InitialBoard, White);
     FILE* f = std::fopen(fileName, "r");
     if (!f) {
@@ -44,6 +45,7 @@ ProblemLoad loadProblem(const char* fileName, int number) {
     char line[ProblemLineSize] = "";
     char next[ProblemLineSize];
     int read = 0;
+    // The last line read stands: a number past the end gives the file's last problem.
     while (read < number && readProblemLine(f, next)) {
         std::snprintf(line, sizeof line, "%s", next);
         ++read;

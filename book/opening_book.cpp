@@ -17,6 +17,7 @@ namespace {
 // whatever the key file holds.
 constexpr HashKey InitialBookKey = 0x521D63F0B9DBC7F0ull;
 
+// Full paths of the two files of the book in use (set even when the book was refused).
 std::string keyPath_;
 std::string statisticsPath_;
 // The key file as it was at start-up: a book copied over it while the engine runs cannot pull
@@ -24,9 +25,10 @@ std::string statisticsPath_;
 std::vector<unsigned char> keyFile_;
 bool inUse_ = false;
 int64_t keyCount_ = 0;
-int tournament_ = 0;
-uint32_t randomState_ = 0;
+int tournament_ = 0;        // nonzero: always the move of largest weight
+uint32_t randomState_ = 0;  // one seed, one sequence of choices
 
+// Key entry `index` of the key file's image.
 HashKey keyAt(int64_t index) { return decodeBookKey(keyFile_.data() + index * BookKeyBytes); }
 
 // Records compared with their key entries when the book is opened: the first, the last and
@@ -74,6 +76,7 @@ std::string bookProblem() {
     return problem;
 }
 
+// A root move that leads into the book, with the statistics of the position it leads to.
 struct Candidate {
     Move move;
     BookRecord record;
@@ -99,6 +102,7 @@ float candidateWeight(const BookRecord& r, uint64_t totalGames) {
 
 void seedBookRandom(int64_t seed) { randomState_ = uint32_t(seed); }
 
+// A 32-bit linear congruential step; its upper 16 bits are the draw.
 int nextBookRandom() {
     randomState_ = randomState_ * 1103515245u + 12345u;
     return int(randomState_ >> 16);
@@ -107,6 +111,7 @@ int nextBookRandom() {
 bool openBook(const char* directory, int tournament) {
     closeBook();
     tournament_ = tournament;
+    // A missing key file means no book, said by the same line with "ERREUR".
     keyPath_ = std::string(directory) + "/" + BookKeyFileName;
     statisticsPath_ = std::string(directory) + "/" + BookStatisticsFileName;
     std::string problem;
@@ -145,6 +150,8 @@ int64_t findBookKey(HashKey key) {
     return -1;
 }
 
+// The statistics file is opened for each read: a probe reads one record per root move, and a
+// file the builder has replaced since is read as it now stands (the key check catches a mismatch).
 bool readBookRecord(int64_t index, BookRecord& record) {
     if (index < 0) return false;
     FILE* f = std::fopen(statisticsPath_.c_str(), "rb");
@@ -157,6 +164,7 @@ bool readBookRecord(int64_t index, BookRecord& record) {
     return ok;
 }
 
+// Read, change the annotation, write back in place: the builder's annotation mode uses it.
 void writeBookAnnotation(int64_t index, uint32_t flags) {
     if (index < 0) return;
     FILE* f = std::fopen(statisticsPath_.c_str(), "rb+");
@@ -203,6 +211,7 @@ Move probeBook(int side) {
         sum += candidates_[i].weight;
     }
     if (sum == 0) return 0;
+    // 1.5259022e-5 is 1/65535: the 16-bit draw scaled to a point in 0..sum.
     const float threshold = float(nextBookRandom()) * sum * 1.5259022e-5f;
 
     // 4. The first move whose running sum passes the point; in tournament play, or if

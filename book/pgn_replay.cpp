@@ -33,6 +33,7 @@ int ratingValue(const std::string& value) {
     return rating;
 }
 
+// A game's end: "1-0", "0-1", "*", or any word starting with "1/2".
 bool isResultToken(const char* token) {
     if (token[0] != '0' && token[0] != '1' && token[0] != '*') return false;
     return std::strcmp(token, "1-0") == 0 || std::strcmp(token, "0-1") == 0 || std::strcmp(token, "*") == 0 ||
@@ -60,6 +61,7 @@ uint32_t takeAnnotation(char* text) {
     return flags;
 }
 
+// Trailing "+" and "#" off a move text.
 void dropCheckMarks(char* text) {
     size_t length = std::strlen(text);
     while (length > 0 && (text[length - 1] == '+' || text[length - 1] == '#')) text[--length] = '\0';
@@ -89,6 +91,8 @@ void PgnReplay::printProgress(const char* end) const {
                 static_cast<long long>(sink_.positions()), tokenizer_.lineNumber, percentRead(), end);
 }
 
+// Counts that disagree (Event tags, lines that begin with one, games ended): the counts and the
+// line, then a pause for a key so that the user sees where the file goes wrong.
 void PgnReplay::countReport(const char* what, const char* token) {
     std::printf("\nEvent : %d Result : %d Fin : %d FEN : %d Partie (0 coup) : %d\n", counters_.eventTags,
                 counters_.resultTags, counters_.gamesEnded, counters_.fenTags, counters_.zeroPlyTags);
@@ -105,6 +109,8 @@ void PgnReplay::finishGame() {
     passages_.clear();
 }
 
+// "1." opens a game's moves: a game still open without a result is handed on, and the board
+// goes back to the start. The tags read before it stay with the new game.
 void PgnReplay::startGame() {
     finishGame();
     game_.ply = 0;
@@ -114,6 +120,7 @@ void PgnReplay::startGame() {
     positionLoaded_ = false;
 }
 
+// In the classification mode only ECO, Opening and Variation count, each kept as its whole tag.
 void PgnReplay::readTag(const char* token) {
     // Tags after moves with no result between: the previous game was cut short.
     if (game_.inMoves) {
@@ -152,6 +159,8 @@ void PgnReplay::readTag(const char* token) {
     }
 }
 
+// A result token: the game goes to the sink; a classification line ending in "*" gives its last
+// position. The tokenizer drops the rest of the line.
 void PgnReplay::endGame(const char* token) {
     ++counters_.gamesEnded;
     if (!options_.classification && counters_.gamesEnded != tokenizer_.eventLines)
@@ -163,6 +172,7 @@ void PgnReplay::endGame(const char* token) {
     endPgnGame(tokenizer_);
 }
 
+// A move that cannot be read: shown with its line, and the whole game is left out.
 void PgnReplay::refuseMove(const char* token) {
     std::printf("%d : %s ===> ", tokenizer_.lineNumber, token);
     std::printf("Ligne : %s\n", tokenizer_.line);
@@ -197,6 +207,8 @@ void PgnReplay::readMove(const char* token) {
 
     if (!positionLoaded_) loadGameIntoPosition(record_);
     Move move = 0;
+    // A promotion is matched against the SAN texts of the generated moves, anything else goes to
+    // the parser; what neither places is matched against the texts of the legal moves alone.
     if (std::strchr(text, '=')) {
         listNotationMoves(0, game_.side, 0);
         move = matchSanText(copy);
@@ -215,6 +227,7 @@ void PgnReplay::readMove(const char* token) {
         return;
     }
     const int promotion = movePromotion(move);
+    // A record that refuses the move (it should not) ends the game's reading, keeping what it had.
     if (!applyGameMove(record_, moveFrom(move), moveTo(move), promotion ? PieceLetters[promotion] : ' ')) {
         game_.skipMoves = true;
         return;
@@ -240,6 +253,7 @@ void PgnReplay::run(std::FILE* file, int64_t fileSize) {
     fileSize_ = fileSize;
     startPgnTokenizer(tokenizer_, file);
     while (!stopped_ && nextPgnToken(token_, tokenizer_, bytesRead_)) {
+        // The progress line, rewritten in place at each new line while the game count is a multiple of 100.
         if (tokenizer_.newLine && counters_.gamesEnded % 100 == 0) {
             printProgress("          \r");
             std::fflush(stdout);

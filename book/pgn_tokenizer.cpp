@@ -14,6 +14,7 @@ bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' ||
 // Characters that end a word even without a blank: "e4{good}" and "Nf3)" are common.
 bool endsWord(char c) { return isBlank(c) || c == '{' || c == '}' || c == '(' || c == ')' || c == ';'; }
 
+// The next block of the file into the buffer; false at its end or on a read error (readError).
 bool refill(PgnTokenizer& t) {
     if (t.endOfFile) return false;
     t.head = 0;
@@ -90,6 +91,7 @@ void moveCarriedWord(PgnTokenizer& t) {
     std::memmove(t.line, t.line + (PgnLineSize - 1 - t.carried), size_t(t.carried));
 }
 
+// A line opening with an Event tag: the count the builder checks its games against.
 bool isEventTagLine(const char* line) {
     return std::strncmp(line, "[Event", 6) == 0 && (line[6] == ' ' || line[6] == '"' || line[6] == '\t');
 }
@@ -111,6 +113,7 @@ int tagEnd(const PgnTokenizer& t, int start) {
     return -1;
 }
 
+// Cut to PgnTokenSize - 1 characters.
 void copyToken(char* token, const char* from, int length) {
     length = std::min(length, PgnTokenSize - 1);
     std::memcpy(token, from, size_t(length));
@@ -189,6 +192,7 @@ int nextPgnToken(char* token, PgnTokenizer& t, int64_t& bytesRead) {
             ++at;
             continue;
         }
+        // A ";" comment runs to the end of its line.
         if (c == ';') {
             t.droppingLine = true;
             continue;

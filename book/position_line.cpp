@@ -9,6 +9,7 @@
 
 namespace {
 
+// A FEN letter as a piece code: White 1..6 (pawn .. king), Black the negative, 0 for no piece.
 int pieceCode(char c) {
     const char* white = std::strchr("PNBRQK", c);
     if (c != '\0' && white) return int(white - "PNBRQK") + 1;
@@ -17,6 +18,7 @@ int pieceCode(char c) {
     return 0;
 }
 
+// What ends the castling field: a blank, the line's end, or "(".
 bool endsField(char c) { return c == '\0' || c == ' ' || c == '\n' || c == '\r' || c == '('; }
 
 // Placement up to the side letter; returns the index of the side letter, or -1 when the
@@ -29,6 +31,7 @@ int readPlacement(const char* text, int i, PositionLine& lp) {
             lp.side = White;
             return i;
         }
+        // "b" and "B" are bishops until eight ranks are read; "w" ends the placement anywhere.
         if ((c == 'b' || c == 'B') && rank <= 0) {
             lp.side = Black;
             return i;
@@ -37,6 +40,8 @@ int readPlacement(const char* text, int i, PositionLine& lp) {
             for (int n = c - '0'; n > 0; --n, ++file)
                 if (file >= 1 && file <= 8 && rank >= 1 && rank <= 8)
                     lp.board[(file - 1) + (rank - 1) * 8] = 0;
+            // ";" and a blank end a rank as "/" does: the blank after the last rank lets "b" be
+            // read as the side.
         } else if (c == '/' || c == ';' || c == ' ') {
             --rank;
             file = 1;

@@ -8,10 +8,10 @@
 
 namespace {
 
-constexpr int64_t SmallestTable = 16 * 1024;  // tests go this small, to make many runs
-constexpr int MinBucketBits = 8, MaxBucketBits = 28;
-constexpr size_t RunBlockNodes = 4096;
-constexpr int64_t ProgressStep = 1 << 20;
+constexpr int64_t SmallestTable = 16 * 1024;          // tests go this small, to make many runs
+constexpr int MinBucketBits = 8, MaxBucketBits = 28;  // 2^8 .. 2^28 bucket heads
+constexpr size_t RunBlockNodes = 4096;                // nodes per write of a run (192 KiB)
+constexpr int64_t ProgressStep = 1 << 20;             // nodes merged between two progress lines
 
 // One bucket head for every 128 bytes of table: chains of two or three nodes when it is full.
 int bucketBitsFor(int64_t tableBytes) {
@@ -20,6 +20,8 @@ int bucketBitsFor(int64_t tableBytes) {
     return bits;
 }
 
+// The record of a node: the exact rating sums become floats only here, and the annotation
+// stays 0 (marks go into a book through the annotation mode).
 BookRecord toRecord(const PositionPool::Count& c) {
     BookRecord r;
     r.keyLow = uint32_t(c.key);
@@ -46,6 +48,7 @@ void addInto(PositionPool::Count& to, const PositionPool::Count& from) {
     to.opponentRatedGames += from.opponentRatedGames;
 }
 
+// The builder's error line, with the file and the system's reason; false for the caller to return.
 bool report(const char* what, const std::string& path, int error) {
     std::printf("\nERREUR : %s %s (%s)\n", what, path.c_str(), std::strerror(error));
     std::fflush(stdout);
@@ -99,6 +102,7 @@ bool PositionPool::start(int64_t memoryBytes, const std::string& runNearPath, in
     // the system refuses the whole of it, half will do: there are only more runs.
     for (int64_t bytes = memoryBytes_; bytes >= SmallestTable; bytes /= 2) {
         bucketBits_ = bucketBitsFor(bytes);
+        // What the heads leave, in nodes; a node's number + 1 must fit the 32-bit links (0 ends a chain).
         const int64_t nodes = std::min<int64_t>(
             (bytes - (int64_t(4) << bucketBits_)) / int64_t(sizeof(Count)), int64_t(UINT32_MAX) - 1);
         heads_ = static_cast<uint32_t*>(std::calloc(size_t(1) << bucketBits_, sizeof(uint32_t)));
@@ -112,6 +116,7 @@ bool PositionPool::start(int64_t memoryBytes, const std::string& runNearPath, in
     return false;
 }
 
+// The node of key, made if new; a full table first goes to disk as a run (null when that fails).
 PositionPool::Count* PositionPool::find(HashKey key) {
     // Each bucket chain is kept in ascending key order and the buckets are the top bits of the
     // key, so the buckets walked in order give the keys sorted.
@@ -154,6 +159,7 @@ bool PositionPool::addGame(const Passage* passages, int count) {
     return true;
 }
 
+// The table to disk in key order (bucket by bucket, each chain sorted), then emptied.
 bool PositionPool::spill() {
     auto run = std::make_unique<TemporaryFile>();
     if (!run->create(runNearPath_))
@@ -181,6 +187,8 @@ bool PositionPool::spill() {
     return true;
 }
 
+// Merges the input runs, adding the counts of equal keys, into the sink (the last merge) or into
+// one new run (output); the inputs are removed once read.
 bool PositionPool::merge(std::vector<std::unique_ptr<TemporaryFile>>& inputs, BookRecordSink* sink,
                          TemporaryFile* output) {
     // The table is gone by now: the blocks of the readers take its place in memory.

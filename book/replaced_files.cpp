@@ -8,6 +8,7 @@ ReplacedFiles::ReplacedFiles(std::vector<std::string> finalPaths) : finalPaths_(
     for (size_t i = 0; i < finalPaths_.size(); ++i) files_.push_back(std::make_unique<TemporaryFile>());
 }
 
+// Only the first failure is reported: what follows it is its consequence.
 bool ReplacedFiles::fail(const char* what, const std::string& path, int error) {
     if (!failed_) {
         std::printf("ERREUR : %s %s (%s) : les fichiers existants sont gardés\n", what, path.c_str(),

@@ -34,6 +34,7 @@ const Region Regions[] = {
 
 }  // namespace
 
+// Every region's bytes, one after the other, in the table's order.
 SavedGame::SavedGame() {
     for (const Region& r : Regions) {
         const auto* from = static_cast<const unsigned char*>(r.at);

@@ -30,11 +30,14 @@ namespace {
 // are refused until the next "new", "edit" or "setboard" (as the xboard protocol suggests).
 bool positionRefused = false;
 
+// The protocol's own error line: the interface shows it and goes on.
 void unknownCommand(const char* token) {
     std::printf("Error (unknown command) : %s\n", token);
     std::fflush(stdout);
 }
 
+// "new" (and the end of a game by "result"): the initial position, the engine playing Black, a
+// mate announced in the last game forgotten. Only "new" lets the book be probed again.
 void newGame(bool touchBook) {
     positionRefused = false;
     setStartPosition();
@@ -48,6 +51,8 @@ void newGame(bool touchBook) {
 // the interface's own delays.
 constexpr long long MinuteHundredths = 5820;
 
+// "level MPS BASE INC": moves per period (0: the whole game is one period), the base time, the
+// increment in seconds. Stores seconds in the clock and starts its first period.
 void level() {
     readIntegerArgument(gameClock.movesPerControl);
     // The base is minutes or minutes:seconds ("level 0 0:30 0"); the seconds of the form count
@@ -70,6 +75,8 @@ void level() {
     readThousandthsArgument(increment);
     setIncrementMilliseconds(increment);
     restartClock();
+    // The share of one move, kept for show only: the period's time per move, or the increment, less
+    // the operator's margin.
     if (gameClock.incrementTime == 0)
         gameClock.timePerMove = saturateToInt(
             ((long long)gameClock.baseTime - (long long)gameClock.timeMargin * gameClock.movesPerControl) /
@@ -78,6 +85,7 @@ void level() {
         gameClock.timePerMove = saturateToInt((long long)gameClock.incrementTime - gameClock.timeMargin);
 }
 
+// The protocol's refusal of a move: the interface takes its move back.
 void illegalMove(const char* reason, const char* token) {
     if (reason)
         std::printf("Illegal move (%s): %s\n", reason, token);
@@ -123,11 +131,14 @@ struct LoopState {
     bool forceMode;
 };
 
+// "quit" and "quitte": closing the input ends the session for every reader of it.
 void quit() {
     engine.quitRequested = 1;
     closeInput();
 }
 
+// "perft N": a check of the move generator. It restarts the game from its recorded start
+// (dropping the moves played) and counts the leaves to depth N with White moving first.
 void perftCommand() {
     int depth = 0;
     if (!readIntegerArgument(depth)) return;
@@ -137,6 +148,8 @@ void perftCommand() {
     perft(depth);
 }
 
+// "setboard FEN": the rest of the line is the position; a refused one leaves the game as it was
+// and refuses the interface's moves until the next set-up or "new".
 void setboard() {
     char line[512];
     // At the end of input the empty line is refused like any other, as the engine always did.
@@ -148,6 +161,7 @@ void setboard() {
     }
 }
 
+// "encyclopedie FILE": builds the opening book from a PGN file.
 void encyclopedie() {
     char file[TokenSize];
     if (!readCommandToken(file)) return;
@@ -161,6 +175,7 @@ void encyclopedie() {
     }
 }
 
+// "result 1-0 {comment}": the game is over; the next one starts from the initial position.
 void result(char* token) {
     // The result comment ends with "}".
     do
@@ -169,18 +184,21 @@ void result(char* token) {
     newGame(false);
 }
 
+// "go": the engine takes the side to move and moves now.
 void go() {
     loadGameIntoPosition(game);
     gameEngineTakesSide(game);
     loadGameIntoPosition(game);
 }
 
+// "sd N": a depth limit; the fixed time of 10000 seconds per move makes the depth the real limit.
 void sd() {
     readIntegerArgument(searchLimits.maxDepth);
     gameClock.fixedMoveTime = 10000;
     gameClock.fixedTimeMode = 1;
 }
 
+// "time N": the engine's own clock in hundredths of a second, sent before each of our moves.
 void timeCommand() {
     int hundredths = 0;
     if (readIntegerArgument(hundredths)) setClockHundredths(hundredths);
@@ -226,6 +244,7 @@ Next runCommand(Command command, LoopState& s) {
             break;
         case Command::Joue:
             return Next::EngineToMove;
+        // "couleur": the side the engine had becomes the side to move, and the engine moves for it now.
         case Command::Couleur:
             gameSetSide(game, game.engineSide);
             return Next::EngineToMove;
@@ -235,12 +254,14 @@ Next runCommand(Command command, LoopState& s) {
         case Command::Encyclopedie:
             encyclopedie();
             break;
+        // An interface of another style: no resigning, no "(HT)" for the empty move, no period top-up.
         case Command::Fritz:
             interfaceStyle.fritzMode = 1;
             break;
         case Command::Result:
             result(s.token);
             break;
+        // The word after "ponder" is taken as its argument and dropped.
         case Command::Ponder:
             readCommandToken(s.token);
             break;
@@ -259,21 +280,27 @@ Next runCommand(Command command, LoopState& s) {
         case Command::Analyse:
             unknownCommand("analyse");
             break;
+        // "exit" only marks the session for ending: words are read on, and the main loop stops at its
+        // next round.
         case Command::Exit:
             engine.quitRequested = 1;
             break;
+        // "?" means "move now": between moves there is nothing to cut short.
         case Command::MoveNow:
             unknownCommand("?");
             break;
         case Command::Edit:
             positionRefused = !editBoard(game);
             break;
+        // Force mode: the interface's moves are played for both sides until the engine is next asked to
+        // move ("go", "joue", "couleur"): each call of commandLoop starts out of it.
         case Command::Force:
             s.forceMode = true;
             break;
         case Command::Go:
             go();
             return Next::EngineToMove;
+        // "white"/"black": that side is to move, and the engine plays the other.
         case Command::White:
             gameSetSide(game, White);
             break;

@@ -19,6 +19,7 @@ void readMinutes(int& seconds) {
     if (readIntegerArgument(minutes)) seconds = saturateToInt((long long)minutes * 60);
 }
 
+// A question of the dialogue: no newline, the answer follows on the same line.
 void prompt(const char* text) {
     std::fputs(text, stdout);
     std::fflush(stdout);
@@ -32,6 +33,7 @@ bool askMoves(const char* text, int& moves) {
     return !inputClosed();
 }
 
+// The same for a time typed in minutes, stored in seconds.
 bool askMinutes(const char* text, int& seconds) {
     prompt(text);
     readMinutes(seconds);
@@ -55,6 +57,7 @@ void timeControlMenu() {
     switch (choice) {
         case 0:
             return;
+        // Sudden death: the whole game in one period, no increment.
         case 1:
             if (!askMinutes("Temps : ", gameClock.baseTime)) return;
             gameClock.movesPerControl = 0;
@@ -63,6 +66,7 @@ void timeControlMenu() {
             gameClock.suddenDeath = 1;
             setIncrementMilliseconds(0);
             break;
+        // One time control (2), or a first control then a second one that repeats (3).
         case 2:
         case 3:
             if (!askMoves("Nombre de coups : ", gameClock.movesPerControl) ||
@@ -76,11 +80,13 @@ void timeControlMenu() {
             gameClock.suddenDeath = 0;
             setIncrementMilliseconds(0);
             break;
+        // Adds an increment in whole seconds to the clock as it stands.
         case 4: {
             int seconds = 0;
             if (readIntegerArgument(seconds)) setIncrementMilliseconds(1000LL * seconds);
             break;
         }
+        // The operator's margin: seconds taken off each move's share for whoever relays our moves.
         case 5:
             readIntegerArgument(gameClock.timeMargin);
             break;
@@ -102,8 +108,10 @@ void timeControlMenu() {
     restartClock();
 }
 
+// "niveau N": the search stops at depth N (the clock still rules).
 void commandNiveau() { readIntegerArgument(searchLimits.maxDepth); }
 
+// "temps_fixe N": N seconds for every move, with no depth limit.
 void commandTempsFixe() {
     readIntegerArgument(gameClock.fixedMoveTime);
     gameClock.fixedTimeMode = 1;
@@ -115,12 +123,14 @@ void commandTemps() {
     searchLimits.maxDepth = UnlimitedDepth;
 }
 
+// "trm N": the engine's clock set to N minutes left.
 void commandTrm() {
     int minutes = 0;
     if (!readIntegerArgument(minutes)) return;
     setClockSeconds(saturateToInt(minutes * 60LL));
 }
 
+// "horloge": the time left on the engine's clock, as h:m:s and in seconds.
 void commandHorloge() {
     int t = gameClock.remainingTime;
     int hours = t / 3600;
@@ -136,6 +146,7 @@ namespace {
 // never finish an iteration; beyond the ply limit it changes nothing.
 constexpr int MaxNullMoveReduction = MaxPly - 1;
 
+// "mode 11 N": the depth the null move takes off; a value out of range is reported and not taken.
 void readNullMoveReduction() {
     int r = 0;
     if (!readIntegerArgument(r)) return;
@@ -149,6 +160,8 @@ void readNullMoveReduction() {
 
 }  // namespace
 
+// "mode N" flips setting N: 2 pondering, 4 puts the engine's side to move (the engine takes the
+// other), 5 the transposition table, 8 clearing it before each search; other items are only kept.
 void commandMode() {
     int item = 0;
     if (!readIntegerArgument(item)) return;
@@ -180,6 +193,7 @@ void commandMode() {
     }
 }
 
+// Which file the settings came from: what a user checks first when a setting seems ignored.
 void commandConfiguration() {
     if (engine.configurationFile[0] != 0)
         std::printf("Configuration : %s\n", engine.configurationFile);

@@ -22,6 +22,7 @@ void playEngineMove(int from, int to, char promo) {
     loadGameIntoPosition(game);
 
     int score = 0;
+    // The promotion letter in capitals, as the search's own moves give it; 0 for none.
     char letter = (promo == 0 || promo == ' ') ? 0 : char(std::toupper(static_cast<unsigned char>(promo)));
     if (from == -1 || to == -1) {
         score = iterativeDeepening();
@@ -33,6 +34,8 @@ void playEngineMove(int from, int to, char promo) {
         from = moveFrom(best);
         to = moveTo(best);
         letter = movePromotion(best) ? PieceLetters[movePromotion(best)] : 0;
+        // Resigns on the fourth search in a row scoring below the threshold (-700: seven pawns down),
+        // instead of the move; one good score starts the count again.
         if (!interfaceStyle.fritzMode) {
             if (score < engine.resignThreshold) {
                 if (engine.resignCount >= 3) {
@@ -47,6 +50,7 @@ void playEngineMove(int from, int to, char promo) {
         }
     }
 
+    // -MateScore: the engine has no move at all; checkGameEnd below says whether mate or stalemate.
     if (score != -MateScore) {
         if (!applyGameMove(game, from, to, letter ? letter : ' ')) return;
         loadGameIntoPosition(game);
@@ -58,5 +62,6 @@ void playEngineMove(int from, int to, char promo) {
 
     prepareEvaluation();
     checkGameEnd(1, score, game.engineSide);
+    // The move's thinking time comes off the engine's clock (the period and increment with it).
     chargeMoveTime(elapsedSeconds(), elapsedMilliseconds());
 }

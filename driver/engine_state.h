@@ -9,18 +9,18 @@ constexpr int PathSize = 4096;
 
 struct EngineState {
     char configurationFile[PathSize];  // the file read at start-up, empty when none was found
-    char bookPath[PathSize];
-    char tablebasePath[PathSize];
-    int tournamentBook;
-    int64_t tablebaseCacheBytes;
-    int64_t bookBuildBytes;  // the book builder's table of positions
-    int hashSizeLog2;
+    char bookPath[PathSize];           // the book's folder
+    char tablebasePath[PathSize];      // folders separated by ";" or ","
+    int tournamentBook;                // the book's "Tournament" setting, handed to openBook
+    int64_t tablebaseCacheBytes;       // as written, negative too: below 32 bytes there is no cache
+    int64_t bookBuildBytes;            // the book builder's table of positions
+    int hashSizeLog2;                  // each transposition table holds 2^this entries
 
-    int modeFlags[12];  // items 1, 6, 7, 9, 10 of "mode": kept, read by nothing else
-    int epd2diagMode;
-    int quitRequested;
-    int resignThreshold;
-    int resignCount;
+    int modeFlags[12];    // items 1, 6, 7, 9, 10 of "mode": kept, read by nothing else
+    int epd2diagMode;     // started with "EPD2DIAG.EPD": one problem, then the program ends
+    int quitRequested;    // set by "quit" and "exit"; the main loop ends when it sees it
+    int resignThreshold;  // centipawns; a score below it counts towards resigning
+    int resignCount;      // searches in a row below resignThreshold
 };
 
 extern EngineState engine;  // written by the driver only

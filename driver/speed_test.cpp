@@ -12,6 +12,7 @@
 
 namespace {
 
+// The first two passes are timed to the hundredth of a second.
 inline uint64_t hundredths() { return tickMilliseconds() / 10; }
 
 }  // namespace
@@ -39,6 +40,7 @@ void speedTest() {
     printf("Coups générés/simule/desimule : %d coups, temps=%.2f s (%.2f coups/s)\n", total, double(t) / 100,
            double(total) / (double(t) / 100));
 
+    // The slow pass is timed in whole seconds of the calendar.
     const int64_t s0 = calendarSeconds();
     prepareEvaluation();
     generateMakeUnmake(side, Repetitions, [] { evaluate(rootSide, -ScoreInfinity, ScoreInfinity, 0); });

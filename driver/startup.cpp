@@ -41,6 +41,7 @@ void printBanner() {
 }
 
 const char* const ConfigurationFileName = "Torvik4.ini";
+// A Windows folder when the file names none: normally absent here, so no tables are found.
 const char* const DefaultTablebasePath = "C:\\Tb";
 
 // A folder list as written in the file, its relative folders put under base; the text is kept as
@@ -57,6 +58,7 @@ std::string resolvedFolderList(const std::string& written, const std::string& ba
     return changed ? joined : written;
 }
 
+// Into a PathSize buffer of EngineState, cut short if ever longer.
 void storePath(char* out, const std::string& path) { std::snprintf(out, PathSize, "%s", path.c_str()); }
 
 // The first configuration file found is read; one that is there but cannot be read is reported
@@ -73,8 +75,11 @@ std::string findConfigurationFile(const std::string& directory) {
     return std::string();
 }
 
+// The settings of the configuration file (an INI file: [OpeningBook] Path, Tournament,
+// BuildMemoryMb; [HashTable] Size; [Endgame] Path, CacheSizeMb), or their defaults without one.
 void readConfiguration() {
     std::string directory = currentDirectory();
+    // 260: the classic path limit; a deeper working directory is cut there.
     if (directory.size() > 260) directory.resize(260);
     const std::string file = findConfigurationFile(directory);
     storePath(engine.configurationFile, file);
@@ -92,6 +97,7 @@ void readConfiguration() {
     const long long buildMb =
         readProfileInt(file, "OpeningBook", "BuildMemoryMb", DefaultEncyclopediaMemoryMb);
     engine.bookBuildBytes = (buildMb < 4 ? 4 : buildMb > (1LL << 20) ? 1LL << 20 : buildMb) << 20;
+    // Size is the log2 of the entries of each transposition table.
     engine.hashSizeLog2 = saturateToInt(readProfileInt(file, "HashTable", "Size", 15));
     readProfileString(file, "Endgame", "Path", DefaultTablebasePath, written, sizeof written);
     // The default names no folder on this system; it is kept as it stands.
@@ -104,6 +110,8 @@ void readConfiguration() {
     engine.tablebaseCacheBytes = cacheMb * (1LL << 20);
 }
 
+// One argument at most: "xboard" answers "Chess" for the interface; "EPD2DIAG.EPD" starts the
+// one-shot diagram mode, ten minutes on problem 1 of "EPD2DIAG.epd". Anything else is only echoed.
 void examineCommandLine(int argc, char** argv) {
     if (argc != 2) return;
     std::printf("%s\n", argv[1]);
@@ -121,6 +129,8 @@ void examineCommandLine(int argc, char** argv) {
 
 // The session ends with the input: at its end, when the reader of our output has gone, or on
 // "quit" (inputClosed); the search and the command loop then come back here without a word more.
+// One round: the engine moves, then ponders on the expected reply or reads commands until it
+// is to move again. A ponder hit hands its answer to the next round as the pending move.
 void mainLoop() {
     int pendingFrom = -1, pendingTo = -1;
     char pendingPromotion = ' ';
@@ -155,6 +165,7 @@ void mainLoop() {
 // (or the one problem of the diagram mode). Returns the exit status.
 int runEngine() {
     searchLimits.hashEnabled = 1;
+    // Fifteen seconds a move until the interface sets a clock; ten minutes in the diagram mode.
     gameClock.fixedTimeMode = 1;
     gameClock.fixedMoveTime = engine.epd2diagMode ? 600 : 15;
 
@@ -202,6 +213,7 @@ int engineMain(int argc, char** argv) {
     readConfiguration();
     examineCommandLine(argc, argv);
 
+    // Without its table the engine cannot search: the user sees why, and the program stops.
     if (!allocateTranspositionTable(engine.hashSizeLog2)) {
         std::printf("ERREUR : table de hachage impossible à allouer (Size=%d)\n", engine.hashSizeLog2);
         std::fflush(stdout);

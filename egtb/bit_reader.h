@@ -13,6 +13,7 @@ class BitReader {
 
     // Makes at least 56 bits available.
     void refill() {
+        // Eight bytes at once where the data has them, taking only the whole bytes that fit.
         if (next_ + 8 <= size_) {
             uint64_t word;
             std::memcpy(&word, data_ + next_, 8);
@@ -22,6 +23,7 @@ class BitReader {
             count_ += bytes * 8;
             return;
         }
+        // Near the end byte by byte, zeros past it.
         while (count_ <= 56) {
             const uint64_t byte = next_ < size_ ? data_[next_] : 0;
             ++next_;
@@ -52,5 +54,5 @@ class BitReader {
     size_t size_;
     size_t next_ = 0;    // next byte to load
     uint64_t bits_ = 0;  // left-aligned
-    int count_ = 0;
+    int count_ = 0;      // bits available in bits_
 };

@@ -25,6 +25,6 @@ class BitWriter {
 
    private:
     std::vector<uint8_t>& out_;
-    uint64_t pending_ = 0;
-    int count_ = 0;
+    uint64_t pending_ = 0;  // its low count_ bits are not written yet
+    int count_ = 0;         // fewer than 8 between calls
 };

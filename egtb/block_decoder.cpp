@@ -14,22 +14,27 @@
 #include "egtb/read_at.h"
 
 struct BlockDecoder {
-    int sizeBits = 0;
-    int64_t blocks = 0;
-    int lastLength = 0;
-    int longestStored = 0;
+    int sizeBits = 0;                   // log2 of the block size, also the width of the header's fields
+    int64_t blocks = 0;                 // at least 1
+    int lastLength = 0;                 // decoded bytes of the last block
+    int longestStored = 0;              // the longest stored block, in bytes
     std::unique_ptr<int64_t[]> starts;  // blocks + 1 file offsets; the last one ends the data
-    uint32_t distances[BlockDistanceCount] = {};
+    uint32_t distances[BlockDistanceCount] = {};  // the copy distances of the 24 distance slots
+    // The first 13 bits of a code are looked up in one step; longer codes are rare.
     PrefixDecoder<13, BlockSymbolCount> code;
 };
 
 namespace {
 
+// Set when the work area is made and wiped before it is freed: blocks are decoded only into
+// a marked area.
 constexpr uint32_t WorkAreaMark = 0x79A3F29D;
 // A stored block never exceeds the block size the cache reads; the reader keeps 32 bytes of
 // slack after it.
 constexpr int WorkInputBytes = BlockTableSize + 32;
 
+// The input buffer of the block being decoded, kept off the stack and shared by every file: the
+// probe decodes one block at a time.
 struct DecodeWorkArea {
     uint32_t mark = 0;
     uint8_t input[WorkInputBytes];
@@ -39,6 +44,7 @@ struct DecodeWorkArea {
 };
 DecodeWorkArea* workArea = nullptr;
 
+// The header's integers are big-endian whatever the machine.
 uint32_t bigEndian32(const uint8_t* p) {
     return uint32_t{p[0]} << 24 | uint32_t{p[1]} << 16 | uint32_t{p[2]} << 8 | p[3];
 }
@@ -60,6 +66,7 @@ int64_t bytesLeft(std::FILE* file) {
     return end - here;
 }
 
+// Every failure path of the header read returns through here with its reason.
 BlockDecoder* fail(int& reasonOut, int reason) {
     reasonOut = reason;
     return nullptr;
@@ -87,6 +94,7 @@ BlockDecoder* readCompressedHeader(std::FILE* file, int& reasonOut) {
     // found before the allocation so that a wild length cannot claim gigabytes.
     const int64_t rest = bytesLeft(file);
     if (rest < 0) return fail(reasonOut, DecoderReadError);
+    // The user reads "out of memory" for a header longer than the file.
     if (rest < int64_t{headerBytes} - BlockHeaderFixedBytes) return fail(reasonOut, DecoderOutOfMemory);
     std::unique_ptr<uint8_t[]> header(new (std::nothrow) uint8_t[headerBytes]);
     if (!header) return fail(reasonOut, DecoderOutOfMemory);

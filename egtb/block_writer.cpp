@@ -9,6 +9,7 @@
 #include "egtb/code_lengths.h"
 #include "egtb/limited_code.h"
 
+// Exactly 62 printable characters then CR LF: the reader checks that shape only.
 const char BlockWriterBanner[BlockBannerBytes + 1] =
     "Torvik endgame table, blocks of 8192 bytes, canonical code    \r\n";
 static_assert(sizeof(BlockWriterBanner) == BlockBannerBytes + 1);
@@ -19,6 +20,7 @@ namespace {
 constexpr uint32_t BitCost = 16;
 constexpr int ParsePasses = 3;  // the last pass's parse is the one written
 
+// One coded step of a block: a literal or copy symbol and the value of its extra bits.
 struct Token {
     uint16_t symbol;
     uint16_t extra;  // copies inside one block never need more than 13 extra bits
@@ -47,6 +49,8 @@ class BlockParser {
    public:
     explicit BlockParser(const uint32_t* distances) : distances_(distances) {}
 
+    // Shortest path over the block's byte positions: cost_[i] is the cheapest coding of the first
+    // i bytes, step_[i] the token that ends it there; the tokens are read back from the end.
     void parse(const uint8_t* data, int size, const SymbolCosts& costs, std::vector<Token>& tokens) {
         // Match lengths at every distance, found from the block's end backwards.
         for (int d = 0; d < BlockDistanceCount; ++d) {
@@ -89,6 +93,7 @@ class BlockParser {
     }
 
    private:
+    // Keeps the step from `from` covering `length` bytes when it reaches `to` more cheaply.
     void relax(int from, int length, uint32_t cost, int symbol, uint16_t extra) {
         const int to = from + length;
         if (cost < cost_[to]) {
@@ -111,6 +116,7 @@ struct BlockCode {
     bool single;
 };
 
+// The file's one code from symbol counts, within the 31-bit limit of the format.
 BlockCode buildCode(const uint64_t* counts) {
     BlockCode code;
     limitedCodeLengths(counts, BlockSymbolCount, BlockMaximumCodeLength, code.lengths);
@@ -135,6 +141,7 @@ void countSymbols(const std::vector<Token>& tokens, uint64_t* counts) {
     for (const Token& t : tokens) ++counts[t.symbol];
 }
 
+// Header integers are big-endian, as the reader takes them.
 void putBigEndian32(uint8_t* p, uint32_t value) {
     p[0] = static_cast<uint8_t>(value >> 24);
     p[1] = static_cast<uint8_t>(value >> 16);
@@ -148,6 +155,8 @@ void putBigEndian32(uint8_t* p, uint32_t value) {
 constexpr int MinimumRun = 3;
 constexpr int SampleBlocks = 32;
 
+// Every distance up to 128, then ever sparser ones up to the block size: the short ones catch
+// runs of equal values, the long ones rows of the table that repeat.
 std::vector<uint32_t> candidateDistances() {
     std::vector<uint32_t> candidates;
     for (uint32_t d = 1; d <= 128; ++d) candidates.push_back(d);
@@ -167,6 +176,7 @@ void chooseCopyDistances(const uint8_t* table, size_t size, uint32_t* distances)
     const size_t words = (sampleBits + 63) / 64;
     std::vector<std::vector<uint64_t>> cover(candidates.size(), std::vector<uint64_t>(words, 0));
     for (int64_t k = 0; k < sampled; ++k) {
+        // The sample blocks are spread evenly over the table.
         const int64_t block = k * blocks / sampled;
         const uint8_t* data = table + block * BlockTableSize;
         const int length = static_cast<int>(
@@ -259,6 +269,7 @@ bool compressTable(const uint8_t* table, size_t size, std::vector<uint8_t>& out,
     SymbolCosts costs = firstGuessCosts();
     std::vector<uint64_t> counts(BlockSymbolCount);
     BlockCode code;
+    // Only the last pass keeps its tokens; the earlier ones serve to price the symbols.
     for (int pass = 0; pass < ParsePasses; ++pass) {
         std::fill(counts.begin(), counts.end(), 0);
         std::vector<Token> scratch;

@@ -1,8 +1,9 @@
 #include "egtb/canonical_code.h"
 
 namespace {
+// The longest code a header can describe.
 constexpr int MaximumLength = 31;
-}
+}  // namespace
 
 CodeShape codeShape(const uint8_t* lengths, int count) {
     // Kraft sum in units of 2^-31: a complete code sums to exactly 2^31.
@@ -20,6 +21,7 @@ CodeShape codeShape(const uint8_t* lengths, int count) {
     return kraft == (uint64_t{1} << MaximumLength) ? CodeShape::Complete : CodeShape::Broken;
 }
 
+// The first code of each length follows the last code of the length below, shifted left one bit.
 void assignCanonicalCodes(const uint8_t* lengths, int count, uint32_t* codes) {
     uint32_t lengthCount[MaximumLength + 1] = {};
     for (int s = 0; s < count; ++s)

@@ -14,6 +14,8 @@ constexpr int SmallSymbols = 64;     // symbols of each of the codes A and B
 constexpr int SmallCodeMaximumLength = 15;
 constexpr int MaximumLength = 31;
 
+// The plain form: a 5-bit field width, then each length in that width; a zero length is
+// followed by a 4-bit count of further zeros (0..15), so long gaps stay cheap.
 bool readSmallLengths(BitReader& in, int n, uint8_t* lengths) {
     const int width = static_cast<int>(in.take(5));
     for (int i = 0; i < n;) {
@@ -32,6 +34,7 @@ bool readSmallLengths(BitReader& in, int n, uint8_t* lengths) {
 // Bits that write `value`.
 int bitWidth(uint32_t value) { return value == 0 ? 0 : 32 - __builtin_clz(value); }
 
+// The plain form behind its flag bit: 1 alone when every length is zero, else 0 then the lengths.
 void writeSmallLengths(BitWriter& out, int n, const uint8_t* lengths) {
     const int longest = *std::max_element(lengths, lengths + n);
     if (longest == 0) {
@@ -90,12 +93,14 @@ bool readCodeLengths(BitReader& in, int n, uint8_t* lengths) {
     for (int i = 0; i < n;) {
         const int a = lengthCode.decode(in);
         if (a < 0) return false;
+        // A-symbols 0..31 are one length; 32 + L repeats length L a count given by a B-symbol.
         if (a < 32) {
             lengths[i++] = static_cast<uint8_t>(a);
             continue;
         }
         const int b = repeatCode.decode(in);
         if (b < 0) return false;
+        // B-symbols 0..31 repeat 2..33 times; from 32 on, 33 + 2^(b-32) + the b-32 extra bits after it.
         const int64_t repeats = b < 32 ? b + 2 : (int64_t{1} << (b - 32)) + in.take(b - 32) + 33;
         // 4. A repetition past the last length.
         if (repeats > n - i) return false;

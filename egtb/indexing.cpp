@@ -27,15 +27,16 @@ namespace {
 // is its piece type).
 constexpr int KindOtherPawn = 0;
 constexpr int KindCount = 6;
-constexpr uint8_t Forbidden = 255;
-constexpr int NoPair = 4000;
+constexpr uint8_t Forbidden = 255;  // no number: the man may not stand there
+constexpr int NoPair = 4000;        // beyond every pair count: a king pair no table holds
+// A placement without an index; it lies past the end of every table, so the probe finds nothing.
 constexpr uint32_t BadIndex = 0xFFFFFFFFu;
 
 inline int fileOfSquare(int s) { return s & 7; }
 inline int rankOfSquare(int s) { return s >> 3; }
-inline int transposed(int s) { return (s & 7) << 3 | s >> 3; }
+inline int transposed(int s) { return (s & 7) << 3 | s >> 3; }  // mirrored in the a1-h8 diagonal
 inline uint64_t bit(int s) { return uint64_t(1) << s; }
-inline uint64_t below(int s) { return bit(s) - 1; }
+inline uint64_t below(int s) { return bit(s) - 1; }  // the squares numbered below s
 inline bool kingsTouch(int a, int b) {
     return std::max(std::abs(fileOfSquare(a) - fileOfSquare(b)),
                     std::abs(rankOfSquare(a) - rankOfSquare(b))) <= 1;
@@ -47,6 +48,10 @@ uint8_t EnumNumber[KindCount][64][64];
 uint8_t EnumSquare[KindCount][64][64];
 int EnumCount[KindCount][64];
 
+// Whether a man of `kind` may stand on s with the king of the side not to move on k: never on
+// the king, never giving it check (that side cannot be in check on our move), pawns never on
+// the edge ranks. A pawn of the side not to move (KindOtherPawn) is numbered beside its own
+// king: only that square and the edge ranks are closed to it.
 bool squareAllowed(int kind, int k, int s) {
     if (s == k) return false;
     const int df = std::abs(fileOfSquare(s) - fileOfSquare(k)),
@@ -148,7 +153,7 @@ const OffsetTable& offsetTable(int pawnful, int kindA, int kindB) {
 struct Man {
     bool toMove;
     int type;
-    int slot;
+    int slot;  // which of its type (0 or 1): its place in the square list
     int kind;  // enumeration kind when it is an inner man
 };
 
@@ -162,17 +167,19 @@ struct ExtensionGroup {
 };
 
 // How an index is made for one table and side to move.
+// An index is laid out as: king pair, inner men (numbered with the pair, see offsetTable), then
+// the extension groups as digits, most significant first; then the en-passant part, if any.
 struct TableShape {
-    int side;
-    int pawnful;
-    int sideFlip;  // 56 when the side to move is Black in a table with pawns
-    int innerCount;
+    int side;        // 0 White to move, 1 Black
+    int pawnful;     // 1 with pawns: only the left-right reflection may be used
+    int sideFlip;    // 56 when the side to move is Black in a table with pawns
+    int innerCount;  // men numbered with the king pair (0..2)
     Man inner[2];
     const OffsetTable* offsets;
     int groupCount;
     ExtensionGroup groups[3];
-    int64_t extensionProduct;
-    int64_t mainSize;
+    int64_t extensionProduct;  // the product of the groups' ranges
+    int64_t mainSize;          // indices of the positions without a capture en passant
     // Positions with a capture en passant, stored after the others: for each king pair, the 14
     // pairs of adjacent pawns on the fifth rank (captured pawn's file, then capturer's), then
     // the square of the fifth man among those left free.
@@ -188,6 +195,7 @@ TableShape Shapes[TableCount + 1][2];
 int MenOfTable[TableCount + 1];
 int MaterialOfTable[TableCount + 1][10];
 
+// The type of a man's letter in a table name (1 pawn .. 5 queen), 0 for the kings.
 int typeOfLetter(char c) {
     switch (c) {
         case 'p':
@@ -219,6 +227,7 @@ void menOfName(const char* name, std::vector<Man> men[2]) {
     }
 }
 
+// The layout of the index of table id with `side` to move.
 void buildShape(int id, int side) {
     std::vector<Man> men[2];
     menOfName(TableNames[id], men);
@@ -316,6 +325,8 @@ struct Frame {
     int epTarget;  // the square the double step crossed, or -1
 };
 
+// Squares a man of `type` on s attacks in the table's frame (pawns go up the board); sliders
+// stop at the first occupied square.
 uint64_t attacksFrom(int type, int s, uint64_t occupied) {
     static const int Steps[8][2] = {{1, 0}, {-1, 0}, {0, 1}, {0, -1}, {1, 1}, {1, -1}, {-1, 1}, {-1, -1}};
     static const int Jumps[8][2] = {{1, 2}, {2, 1}, {-1, 2}, {-2, 1}, {1, -2}, {2, -1}, {-1, -2}, {-2, -1}};
@@ -342,6 +353,8 @@ uint64_t attacksFrom(int type, int s, uint64_t occupied) {
     return a;
 }
 
+// A legal position: kings apart, every man on its own square, pawns off the edge ranks, the
+// squares the double step crossed and started from empty, the side not to move not in check.
 bool frameIsLegal(const Frame& f) {
     if (kingsTouch(f.k1, f.k2)) return false;
     uint64_t occupied = bit(f.k1) | bit(f.k2);
@@ -382,6 +395,7 @@ int innerSquare(int kind, int k1, int k2, int n) {
     return raw < EnumCount[kind][k2] ? EnumSquare[kind][k2][raw] : -1;
 }
 
+// The position of an index of the main part; false when its numbers lead to no square.
 bool decodeMain(const TableShape& sh, int64_t index, Frame& f) {
     int64_t rest = index % sh.extensionProduct;
     const int64_t inner = index / sh.extensionProduct;
@@ -442,6 +456,7 @@ bool decodeMain(const TableShape& sh, int64_t index, Frame& f) {
     return true;
 }
 
+// The position of an index of the en-passant part (after mainSize), pawns on the fifth rank.
 bool decodeEp(const TableShape& sh, int64_t index, Frame& f) {
     const int64_t e = index - sh.mainSize;
     const int otherNumber = int(e % sh.epOtherRange);
@@ -477,6 +492,7 @@ bool decodeEp(const TableShape& sh, int64_t index, Frame& f) {
     return true;
 }
 
+// Any index of the table's whole space back to its position; false outside it.
 bool decodeIndex(const TableShape& sh, int64_t index, Frame& f) {
     if (index < 0) return false;
     if (index < sh.mainSize) return decodeMain(sh, index, f);
@@ -492,6 +508,9 @@ inline int innerNumber(int kind, int k1, int k2, int s) {
     return raw - (EnumNumber[kind][k2][k1] != Forbidden && s > k1 ? 1 : 0);
 }
 
+// The index of the position given by its square lists, or BadIndex. The ranks are mirrored
+// (flip 56) once for exchanged colours and once more for Black to move with pawns, so that the
+// side to move's pawns always go up the board.
 uint32_t computeIndex(const TableShape& sh, const int* first, const int* second, int exchanged) {
     const int* own = sh.side == 0 ? first : second;
     const int* other = sh.side == 0 ? second : first;
@@ -564,6 +583,7 @@ uint32_t computeIndex(const TableShape& sh, const int* first, const int* second,
     return uint32_t(index);
 }
 
+// One plain function per table and side, for the table of index functions.
 template <int Id, int Side>
 uint32_t indexOf(const int* first, const int* second, int, int exchanged) {
     return computeIndex(Shapes[Id][Side], first, second, exchanged);

@@ -22,7 +22,7 @@ using IndexFunction = uint32_t (*)(const int* firstSquares, const int* secondSqu
 // Names of rows 1..110 ("kpk" ... "kqqkq"); row 0 is "kk", never used.
 extern const char* const TableNames[TableCount + 1];
 
-// Builds the enumeration, king-pair and offset tables and the index functions. Only the first
+// Builds the enumeration, king-pair and offset tables the index functions read. Only the first
 // call does the work; each table's stored size is found on its first request.
 void initTablebaseIndexing();
 

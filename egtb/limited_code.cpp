@@ -24,6 +24,7 @@ void limitedCodeLengths(const uint64_t* weights, int count, int limit, uint8_t* 
         lengths[used[0]] = 1;
         return;
     }
+    // Lightest first, equal weights in symbol order: the same counts always give the same code.
     std::stable_sort(used.begin(), used.end(), [&](int a, int b) { return weights[a] < weights[b]; });
 
     // Every level merges the symbols with the pairs of the level below; the first 2m - 2 items

@@ -7,13 +7,17 @@
 
 namespace {
 
+// One level per count, in the order of the ten counts.
 constexpr int Levels = 10;
+// The tables hold at most five men: three besides the kings, shared by all ten counts.
 constexpr int MostMen = 3;  // besides the kings
 
 // Each node: its largest allowed count m, then m + 1 children (node offsets, or on the last
 // level the signed table ids).
 std::vector<int> tree;
 
+// Builds the node of `level` and everything under it; `budget` is how many men the counts
+// still allowed may add up to. Returns the node's offset in the tree.
 int buildNode(int level, int budget) {
     const int node = int(tree.size());
     tree.push_back(budget);

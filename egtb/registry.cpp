@@ -14,11 +14,14 @@
 
 namespace {
 
+// The cache holds blocks of 8192 positions (one byte each), block number = index >> BlockShift.
 constexpr int BlockBytes = 8192;
 constexpr int BlockShift = 13;
+// Each table side finds its cached blocks through 32 chains, chosen by the block number.
 constexpr int BucketCount = 32;
 constexpr int SlotBuffer = 8228;  // a block plus room for the decoder
 constexpr int SlotBytes = 8260;   // buffer and slot record together
+// The stored byte that means "no information": what every failed read answers.
 constexpr int NoValue = 127;
 constexpr int None = -1;
 
@@ -34,17 +37,21 @@ struct CacheSlot {
 static_assert(sizeof(CacheSlot) <= SlotBytes - SlotBuffer,
               "slot records share the cache block with the buffers");
 
+// One table for one side to move: side 0 is the ".nbw" file (White to move), side 1 ".nbb".
 struct TableSide {
     char* path;  // nullptr when not registered
     std::FILE* file;
-    BlockDecoder* decoder;
-    int32_t* buckets;
+    BlockDecoder* decoder;  // nullptr for a plain file, read as it stands
+    int32_t* buckets;       // BucketCount chain heads into the slots
 };
 
 TableSide tables[TableCount + 1][2];
+// The decode work area is needed only when one of the files is compressed.
 int compressedFiles = 0;
+// A running count of what the registry allocated; nothing reads it today.
 int64_t allocatedBytes = 0;
 
+// One allocation: slotCount slot records first, then slotCount buffers of SlotBuffer bytes.
 unsigned char* cacheBlock = nullptr;
 CacheSlot* slots = nullptr;
 int slotCount = 0;
@@ -58,16 +65,19 @@ void* allocate(size_t bytes) {
     return block;
 }
 
+// The start-up line of a failed allocation; it stops the engine.
 std::string allocationFailure(size_t bytes) {
     char text[80];
     std::snprintf(text, sizeof text, "*** Cannot allocate %zu bytes of memory\n", bytes);
     return text;
 }
 
+// The bytes of a slot's decoded block, after every slot record.
 unsigned char* slotBuffer(int32_t slot) {
     return cacheBlock + size_t(slotCount) * sizeof(CacheSlot) + size_t(slot) * SlotBuffer;
 }
 
+// Forgets a side's file, path, chains and decoder; its cached blocks must be dropped separately.
 void releaseTableSide(TableSide& t) {
     if (t.file) std::fclose(t.file);
     std::free(t.path);
@@ -98,6 +108,7 @@ bool keepRegistration(TableSide& t, const std::string& path, BlockDecoder* decod
     return true;
 }
 
+// What follows "*** Unable to read FILE - " for a header that could not be read.
 const char* reasonText(int reason) {
     switch (reason) {
         case DecoderReadError:
@@ -133,6 +144,7 @@ void pushRecency(int32_t s) {
     if (leastRecent == None) leastRecent = s;
 }
 
+// The chain of the slot's table side that its block number falls into.
 int32_t& bucketHead(const CacheSlot& c) {
     return tables[c.id][c.side].buckets[(c.start >> BlockShift) & (BucketCount - 1)];
 }
@@ -155,6 +167,7 @@ void pushChain(int32_t s) {
     head = s;
 }
 
+// Free slots are chained through recencyNext.
 void pushFree(int32_t s) {
     slots[s].recencyNext = freeList;
     freeList = s;
@@ -210,6 +223,7 @@ void closeTablebaseFiles() {
             }
 }
 
+// One "***" line naming the file; `number` fills a second conversion where the format has one.
 std::string failureText(const char* format, const std::string& path, int number = 0) {
     char text[600];
     std::snprintf(text, sizeof text, format, path.c_str(), number);
@@ -220,6 +234,8 @@ int examineTableFile(const char* directory, int id, int side, std::string& failu
     if (id < 1 || id > TableCount || side < 0 || side > 1) return TableNotFound;
     TableSide& t = tables[id][side];
     if (t.path) return TableRegistered;
+    // Plain files must be exactly one byte per position; compressed ones are "name.nbw.emd" or
+    // "namenbw.emd", their decoded length checked against the same size.
     const char* extension = side == 0 ? "nbw" : "nbb";
     std::string base = directory;
     if (!base.empty() && base.back() != '/') base += '/';
@@ -304,6 +320,8 @@ TablebaseSetUp registerTablebases(const char* pathList, int64_t cacheBytes) {
         for (int id = 1; id <= TableCount; ++id)
             for (int side = 0; side < 2; ++side) {
                 const int found = examineTableFile(directory.c_str(), id, side, setUp.failure);
+                // One unusable file stops the whole set-up: the user must mend the set before the engine
+                // plays.
                 if (found == TableBroken) return setUp;
                 if (found == TableRegistered) largest = std::max(largest, id);
             }
@@ -350,6 +368,7 @@ const char* registeredTablePath(int id, int side) {
 
 int tablebaseCacheSlots() { return slotCount; }
 
+// The byte is signed: the probe converts it (convertStoredByte).
 int readTableValue(int id, int side, uint32_t index) {
     if (!cacheReady || !tableRegistered(id, side) || int64_t(index) >= tablePositions(id, side))
         return NoValue;
@@ -358,6 +377,7 @@ int readTableValue(int id, int side, uint32_t index) {
     for (int32_t s = t.buckets[(index >> BlockShift) & (BucketCount - 1)]; s != None;
          s = slots[s].chainNext) {
         if (slots[s].start != start) continue;
+        // A hit becomes the most recent, and the first of its chain.
         unlinkRecency(s);
         pushRecency(s);
         unlinkChain(s);
@@ -368,6 +388,7 @@ int readTableValue(int id, int side, uint32_t index) {
     int32_t s = freeList;
     if (s != None) {
         freeList = slots[s].recencyNext;
+        // No free slot: the least recently used block gives way.
     } else if (leastRecent != None) {
         s = leastRecent;
         unlinkRecency(s);

@@ -102,6 +102,7 @@ inline int keyOccurrences(int from) {
 // Square of the king of a colour.
 inline int kingSquareOf(int colour) { return colour == White ? pos.whiteKingSquare : pos.blackKingSquare; }
 
+// Derives the piece sets, king squares, keys and material of pos from pos.board alone.
 void rebuildPosition();
 // Pawn counts and piece weights from the piece sets; make and unmake keep them up to date from
 // there (the evaluation's root preparation calls it).
@@ -110,5 +111,8 @@ void recountPieceWeights();
 // squares, keys, material) agrees with it; otherwise the first field that does not. Debug
 // builds check it after every move made and taken back.
 const char* positionInconsistency();
+// The game's current position into pos: the ply-0 state, the key history the repetition test
+// reads, and the engine's colour as the root side. A change to g reaches pos only through this.
 void loadGameIntoPosition(const GameRecord& g);
+// The initial position into pos alone (the game record is left as it is), the engine as Black.
 void setStartPosition();

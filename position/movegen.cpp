@@ -56,6 +56,7 @@ struct Side {
     }
 };
 
+// The piece type on s, whatever its colour; 0 when empty.
 inline int typeOn(int s) {
     int code = pos.board[s];
     return code < 0 ? -code : code;

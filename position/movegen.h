@@ -3,17 +3,22 @@
 
 #include "position/board.h"
 
+// One stack for the lists of every ply: each list starts where the one of the ply before ends.
 constexpr int MoveStackSize = 8192;
 extern Move moveStack[MoveStackSize];
 // The list of ply p runs from moveListStart[p] to moveListStart[p + 1].
 extern Move* moveListStart[MaxPly + 1];
 
+// Captures (en passant included) and queen promotions of side, pseudo-legal, written from out on;
+// returns the new end. The under-promotions come with the quiet moves.
 Move* generateCaptures(int ply, int side, Move* out);
 // The same list without the captures of enemy men outside victims, and without en passant
 // unless asked, the others in the same order: a caller that would drop those anyway.
 // Promotions come whatever they take.
 Move* generateCapturesOf(int ply, int side, Move* out, Bitboard victims, bool enPassant);
+// Castling, piece moves to empty squares, pawn pushes and the under-promotions.
 Move* generateQuiets(int ply, int side, Move* out);
+// Captures then quiet moves of side into ply's list, ending it (moveListStart[ply + 1]).
 void generateMoves(int side, int ply);
 // The generated list of ply with every move that leaves side's king attacked taken out, in
 // the same order; returns how many remain.

@@ -12,6 +12,8 @@ struct InterfaceStyle {
 };
 extern InterfaceStyle interfaceStyle;
 
+// A move as the engine's lines show it: squares, "x" for a capture, the promotion letter, "+"
+// for check; "O-O"/"O-O-O" for castling, "(HT)" for the move 0 (not for fritz), "----" for -1.
 void moveToText(FILE* out, Move m);
 // Coordinate text of a move into a buffer of at least 8 characters (same rules as moveToText).
 void moveToString(Move m, char* buffer);
@@ -26,13 +28,13 @@ bool applyGameMove(GameRecord& g, int from, int to, char promo);
 // Coordinate text "e2e4" or "e7e8q"; false (nothing changed) for a text shorter than four
 // characters or a square off the board.
 bool applyTextMove(GameRecord& g, const char* text);
-// 1 when a move of the list has the text's from- and to-square (promotion not compared).
 // A king going from e1 to g1/c1 or from e8 to g8/c8: castling, whatever the colour.
 bool isCastlingSquares(int from, int to);
 // Square of a coordinate text such as "e4", -1 when it lies off the board.
 int squareFromText(const char* text);
 // Piece type for a promotion letter (either case), 0 for anything else.
 int promotionType(char c);
+// 1 when a move of the list has the text's from- and to-square (promotion not compared).
 int matchLegalMove(const Move* begin, const Move* end, const char* text);
 // The move of a list that a coordinate text names: the same squares and, for a promotion, the
 // piece of its letter (either case; a text without a letter names every promotion of its

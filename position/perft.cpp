@@ -73,6 +73,7 @@ uint64_t perft(int depth) {
         return 0;
     }
     const uint64_t t0 = hundredths();
+    // The game goes back to its recorded start, and White moves first whatever that position says.
     gameRestart(game);
     loadGameIntoPosition(game);
     moveListStart[0] = moveStack;

@@ -19,6 +19,7 @@ bool isCastlingKingMove(Move m) { return movePiece(m) == King && isCastlingSquar
 char fileLetter(int s) { return char('a' + fileOf(s)); }
 char rankDigit(int s) { return char('1' + rankOf(s)); }
 
+// The piece of a SAN letter (upper case only: "b" is a file).
 int pieceFromLetter(char c) {
     switch (c) {
         case 'P':
@@ -55,6 +56,7 @@ void listNotationMoves(int ply, int colour, int legalOnly) {
         int ownKing = kingSquareOf(colour);
         int otherKing = kingSquareOf(colour ^ 1);
         bool keep = !(legalOnly && isAttacked(ownKing, colour ^ 1));
+        // The check bit lets sanWrite add "+" without making the move again.
         if (keep && isAttacked(otherKing, colour)) move |= MoveGivesCheck;
         unmakeMove(colour, ply, *m);
         if (keep) *kept++ = move;
@@ -166,6 +168,7 @@ Move sanParse(int ply, char* text, int colour) {
     Move lastCandidate = 0;
     for (const Move* m = begin; m < end; ++m)
         if (movePiece(*m) == piece && moveTo(*m) == to) ++candidates, lastCandidate = *m;
+    // One move of that piece to that square settles it, whatever the text says of its origin.
     if (candidates == 1) return lastCandidate;
 
     if (length == 4) {
@@ -173,6 +176,7 @@ Move sanParse(int ply, char* text, int colour) {
         if (from < 0) return 0;
         for (const Move* m = begin; m < end; ++m)
             if (movePiece(*m) == piece && moveFrom(*m) == from && moveTo(*m) == to)
+                // This move and the castling one carry no capture: the caller reads only the squares.
                 return makeMoveWord(from, to, piece);
         return 0;
     }

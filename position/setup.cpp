@@ -120,6 +120,7 @@ int editSquare(const char* word) {
 
 bool editBoard(GameRecord& g) {
     // The words edit a copy: a refused board leaves the game as it was.
+    // The copy starts from the game's recorded start board; xboard sends "#" first anyway.
     int32_t board[64];
     std::memcpy(board, g.startBoard, sizeof board);
     int colour = White;
@@ -127,6 +128,8 @@ bool editBoard(GameRecord& g) {
     // The end of input closes the dialogue like ".".
     while (readToken(word, sizeof word) && word[0] != '.') {
         char c = char(std::tolower(static_cast<unsigned char>(word[0])));
+        // "#" empties the board, "c" switches colour (White first), "Pe4" puts a man of the current
+        // colour on e4, "xe4" empties e4; any other word is passed over.
         if (c == '#') {
             for (int s = 0; s < 64; ++s) board[s] = 0;
         } else if (c == 'c') {

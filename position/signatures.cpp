@@ -66,6 +66,7 @@ inline HashKey codeKey(int code, int s) {
     return pieceKey(code, s);
 }
 
+// Pawn-structure key of a board code: only pawns have one.
 inline uint32_t codePawnKey(int code, int s) {
     return code == Pawn ? pawnKeysWhite[s] : code == -Pawn ? pawnKeysBlack[s] : 0;
 }

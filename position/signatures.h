@@ -28,7 +28,11 @@ inline constexpr const auto& pawnKeysWhite = signatureKeys.pawnWhite;
 inline constexpr const auto& pawnKeysBlack = signatureKeys.pawnBlack;
 inline constexpr const auto& pawnSquareKeys = signatureKeys.pawnSquare;
 
+// pos.hashKey (the men on their squares only: side, castling and en passant are left to the
+// callers) and pos.pawnKey, from the board.
 void computePositionKey();
+// The key the book files store: the placement, the castling rights of ply's state, the side to
+// move, and the en-passant square only when a pawn of that side can take there.
 HashKey computeBookKey(int ply, int side);
 // Piece-placement key of a game board; also left in pos.hashKey.
 HashKey gameBoardKey(const int32_t board[64]);

@@ -14,6 +14,7 @@ constexpr int stepFrom(int s, int df, int dr) {
     return onBoard(file, rank) ? makeSquare(file, rank) : -1;
 }
 
+// The squares one of the given steps away from s: knight and king attacks, pawn sources.
 constexpr Bitboard leaperSet(int s, const int (*steps)[2], int count) {
     Bitboard set = 0;
     for (int i = 0; i < count; i++) {
@@ -38,6 +39,7 @@ constexpr unsigned neighbourFiles(int f) { return (f > 0 ? 1u << (f - 1) : 0) | 
 // Direction steps as (file, rank) deltas, in RayDirection order.
 constexpr int RaySteps[8][2] = {{0, 1}, {0, -1}, {1, 0}, {-1, 0}, {1, 1}, {-1, 1}, {1, -1}, {-1, -1}};
 
+// For each 8-bit set of files (file a the high bit), its first and last file; 8 when empty.
 constexpr void fillFileScans(AttackTables& out) {
     for (int b = 0; b < 256; b++) {
         int first = 8, last = 8;
@@ -56,6 +58,7 @@ constexpr void fillMasks(AttackTables& out) {
         out.squareMask[s] = bitOf(s);
         out.clearMask[s] = ~bitOf(s);
     }
+    // Square 64 stands for "no square": its mask is empty.
     out.squareMask[64] = 0;
 
     for (int i = 0; i < 8; i++) {
@@ -88,6 +91,7 @@ constexpr void fillMasks(AttackTables& out) {
     constexpr int KnightSteps[8][2] = {{1, 2},   {2, 1},   {2, -1}, {1, -2},
                                        {-1, -2}, {-2, -1}, {-2, 1}, {-1, 2}};
     constexpr int KingSteps[8][2] = {{0, 1}, {1, 1}, {1, 0}, {1, -1}, {0, -1}, {-1, -1}, {-1, 0}, {-1, 1}};
+    // Where a white (below) or black (above) pawn stands when it attacks the square.
     constexpr int BelowSteps[2][2] = {{-1, -1}, {1, -1}};
     constexpr int AboveSteps[2][2] = {{-1, 1}, {1, 1}};
     for (int s = 0; s < 64; s++) {
@@ -97,6 +101,7 @@ constexpr void fillMasks(AttackTables& out) {
         out.pawnSourceBlack[s] = leaperSet(s, AboveSteps, 2);
     }
 
+    // Every square of the files in an 8-bit set of files.
     for (int b = 0; b < 256; b++) {
         Bitboard set = 0;
         for (int f = 0; f < 8; f++)
@@ -117,6 +122,8 @@ constexpr void fillMasks(AttackTables& out) {
     }
 }
 
+// between[a][b]: the squares strictly between two squares on one line, all ones when they share
+// none; direction[a][b]: the square step from a towards b, 0 off a line.
 constexpr void fillLines(AttackTables& out) {
     for (int a = 0; a < 64; a++)
         for (int b = 0; b < 64; b++) {
@@ -209,6 +216,8 @@ constexpr void fillBishops(AttackTables& out) {
     }
 }
 
+// Rank and file attacks indexed by the occupancy of the line's inner squares (the edges never
+// block anything beyond them); the bishops through their multipliers.
 constexpr void fillSliders(AttackTables& out) {
     const Bitboard innerRanks = ~(out.rankMask[0] | out.rankMask[7]);
     const Bitboard innerFiles = ~(out.fileMask[0] | out.fileMask[7]);
@@ -233,6 +242,7 @@ constexpr AttackTables buildAttackTables() {
     fillLines(out);
     fillSliders(out);
     for (int s = 0; s < 64; s++) {
+        // The diagonal numbers of each square, -7..7.
         out.diagIndexA1H8[s] = fileOf(s) - rankOf(s);
         out.diagIndexA8H1[s] = rankOf(s) + fileOf(s) - 7;
     }

@@ -92,8 +92,10 @@ constexpr int makeSquare(int file, int rank) { return rank * 8 + file; }
 // Castling byte bits, kept per side in the ply states and the game record.
 constexpr int CastleKingSide = 1;
 constexpr int CastleQueenSide = 2;
+// Set in a side's castling byte by its castling move, for the evaluation of the king's shelter.
 constexpr int Castled = 4;
 
+// Material in centipawns by piece type; the king counts nothing.
 constexpr int PieceValue[7] = {0, 100, 300, 300, 500, 900, 0};
 // Piece weights used by the phase and material rules: knight 3, bishop 3, rook 5, queen 10.
 constexpr int PieceWeight[7] = {0, 0, 3, 3, 5, 10, 0};

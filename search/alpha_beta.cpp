@@ -24,6 +24,8 @@ namespace {
 // Ranks 2 and 7: a pawn arriving there is one step from promoting.
 constexpr Bitboard SeventhRankSquares = 0x00FF00000000FF00ull;
 
+// The node's line ends here with a marker move (-1 for a repetition or a tablebase, the table's
+// move for a table cut) and the reason the thinking output shows for it.
 inline void setLineEnd(SearchPly& node, int ply, Move marker, int reason) {
     node.pvLength = ply;
     node.pv[ply] = marker;
@@ -63,17 +65,21 @@ int searchAs(int depth, int ply, int alpha, int beta, int inCheck) {
     child.extFlags = 0;
     const int entryAlpha = alpha;
 
+    // A repetition is a draw at once; the root itself always gets a move.
     if (ply > 0 && isRepetition() == 1) {
         setLineEnd(node, ply, Move(-1), ExitRepetition);
         return 0;
     }
 
+    // The tables are asked only where the material has just changed (or at the first ply): a
+    // capture or promotion that leaves five men or fewer.
     if (searchLimits.tablebasePieces != 0 && ply > 0 &&
         (ply == 1 || (uint32_t(searchStack[ply - 1].move) & MoveCaptureOrPromotion) != 0) &&
         std::popcount(pos.whitePieces | pos.blackPieces) <= 5) {
         int score = 0;
         if (probeTablebase(score, side)) {
             setLineEnd(node, ply, Move(-1), ExitTablebase);
+            // A table's mate distance counts from here: the root sees it ply plies further away.
             return score > 0 ? score - ply : score < 0 ? score + ply : 0;
         }
     }
@@ -103,6 +109,7 @@ int searchAs(int depth, int ply, int alpha, int beta, int inCheck) {
         }
     }
 
+    // Every pollInterval nodes: the clock, then whatever the interface has sent meanwhile.
     if (searchState.pollCountdown-- < 0) {
         searchState.pollCountdown = searchState.pollInterval;
         if (timeUp(0)) searchState.stopSearch = 1;

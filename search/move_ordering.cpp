@@ -16,6 +16,7 @@ namespace {
 
 constexpr Move MoveBits = (1u << 21) - 1;  // the move without its check bit
 
+// A list's values sit at the same offset in sortValue as the list in moveStack.
 inline int32_t* valuesOf(Move* p) { return sortValue + (p - moveStack); }
 
 // Greatest-history non-zero entry from the cursor on; the first one wins a tie.
@@ -33,6 +34,7 @@ Move* bestByHistory(int side, Move* cursor, Move* end) {
     return best;
 }
 
+// Takes a move out of its list: the 0 left in its slot is passed over by the later phases.
 inline Move take(Move* p) {
     Move m = *p;
     *p = 0;
@@ -245,6 +247,8 @@ void updateKillersHistory(int side, int cutOff, int best, int ply, int depth, Mo
     // The null move (-1) and an empty line leave nothing to learn.
     if (move == 0 || move == Move(-1)) return;
     Move m = move & MoveBits;
+    // The two quiet moves that cut most often at this ply, each with its count; the more frequent
+    // one is tried first.
     if ((m & MoveCaptureOrPromotion) == 0) {
         if (m == sp.killer1) {
             ++sp.killer1Count;
@@ -263,6 +267,7 @@ void updateKillersHistory(int side, int cutOff, int best, int ply, int depth, Mo
             sp.killer2Count = kc;
         }
     }
+    // History rewards a move to an empty square by depth squared: deep cut-offs count far more.
     if (pos.board[moveTo(m)] == 0) {
         uint32_t& h = history[side][m & 4095];
         uint64_t sum = uint64_t(h) + uint64_t(int64_t(depth) * depth);

@@ -40,6 +40,8 @@ void buildRootList() {
     for (int i = 0; i < count; ++i) {
         const Move m = list[i];
         makeMove(rootSide, 0, m);
+        // Order key: what the quiescence search says after the move, less the opponent's best exchange
+        // there, plus what the move itself wins by exchange.
         const int q = -quiescence(opponent, 1, -ScoreInfinity, ScoreInfinity, 0);
         Move* end = generateCaptures(1, opponent, moveListStart[1]);
         int opponentGain = 0;
@@ -104,6 +106,8 @@ int iterativeDeepening() {
     if (rootState.moveCount == 0) return -MateScore;
 
     Move forced = 0;
+    // The book is asked until four searches in a row find nothing in it; a hit starts the count
+    // again ("new" does too).
     if (searchLimits.bookState >= 1 && searchLimits.bookState <= 4) {
         forced = probeBook(rootSide);
         if (forced != 0)
@@ -114,6 +118,7 @@ int iterativeDeepening() {
         ++searchLimits.bookState;
     }
     if (forced == 0 && rootState.moveCount == 1) forced = rootState.moves[0].move;
+    // A book move or the only legal one is played without a search, scored 0.
     if (forced != 0) {
         root.pvLength = 1;
         root.pv[0] = forced;

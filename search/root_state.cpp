@@ -13,6 +13,7 @@ RootState rootState;
 
 namespace {
 
+// A record and its entry of the ply-0 list move together: record k belongs to entry k.
 inline void swapRoot(int a, int b) {
     std::swap(rootState.moves[a], rootState.moves[b]);
     std::swap(moveListStart[0][a], moveListStart[0][b]);

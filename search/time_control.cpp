@@ -42,6 +42,7 @@ void setClockSeconds(int seconds) {
     gameClock.remainingMilliseconds = 1000LL * seconds;
 }
 
+// The interface's "time": the seconds clock rounds down, the millisecond one keeps it all.
 void setClockHundredths(int hundredths) {
     gameClock.remainingTime = hundredths / 100;
     gameClock.remainingMilliseconds = 10LL * hundredths;
@@ -74,6 +75,9 @@ int clockPollInterval() {
 
 namespace {
 
+// The whole game in one period: a thirtieth of the clock plus the increment (a thirty-fifth
+// without one), only the increment or half of it when the clock runs low. The hard limit is
+// half the clock, and without an increment also at most five times the limit.
 void allocateSuddenDeath() {
     const long long total = gameClock.remainingTime;
     const long long increment = gameClock.incrementTime;
@@ -91,6 +95,9 @@ void allocateSuddenDeath() {
     moveTimer.absoluteTimeLimit = saturateToInt(absolute);
 }
 
+// A period of n moves left: the schedule's time per move, half as much again when ahead of the
+// schedule, never more than an even share of what is left with the increments to come. The hard
+// limit adds a quarter of the clock and the surplus, kept within one to five times the limit.
 void allocatePeriod() {
     long long n = gameClock.movesToGo;
     if (!interfaceStyle.fritzMode) {
@@ -126,6 +133,7 @@ void allocateTime() {
         allocateSuddenDeath();
     else
         allocatePeriod();
+    // Never below one second, however little the shares leave.
     if (moveTimer.timeLimit <= 0) moveTimer.timeLimit = 1;
     if (gameClock.fixedTimeMode) moveTimer.timeLimit = moveTimer.absoluteTimeLimit = gameClock.fixedMoveTime;
 }

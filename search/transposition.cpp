@@ -27,7 +27,7 @@ static_assert(offsetof(TranspositionEntry, score) == 12 && offsetof(Transpositio
 SlotPair* slots = nullptr;
 size_t slotBytes = 0;
 uint32_t indexMask = 0;
-uint16_t currentAge = 0;
+uint16_t currentAge = 0;  // stamped into the flags of every entry this search stores
 
 // The side to move is not in the key: Black looks at the complemented index.
 inline uint32_t slotIndex(int side, uint32_t keyLow) { return (side == 0 ? keyLow : ~keyLow) & indexMask; }
@@ -109,6 +109,7 @@ int probeTable(int side, int& score, int beta, Move& move, int depth, int ply, i
         result = ProbeNullUseless;
     if (entryDepth < depth) return result;
 
+    // A mate stored as a distance from its node becomes one from the root again.
     if (raw > MateBound)
         score = raw - ply;
     else if (raw < -MateBound)
@@ -140,6 +141,7 @@ void storeTable(int side, int alpha, int beta, int score, Move move, int depth, 
         score += ply;
     else if (score < -MateBound)
         score -= ply;
+    // The move's 21 bits, without the check bit.
     move &= 0x1FFFFF;
     const int storedDepth = depth < 0 ? 0 : depth > TableMaxDepth ? TableMaxDepth : depth;
 
@@ -149,6 +151,8 @@ void storeTable(int side, int alpha, int beta, int score, Move move, int depth, 
     TranspositionEntry& first = slots[i].depth;
     TranspositionEntry& second = slots[i].second;
 
+    // A deeper entry of this search keeps the first slot and the new one goes to the second;
+    // otherwise the new one takes the first, and what stood there, if another position, moves down.
     if ((first.flags & TableAgeMask) == currentAge && int(first.depth) > storedDepth) {
         writeEntry(second, keyLow, keyHigh, move, score, flags, storedDepth);
         return;
