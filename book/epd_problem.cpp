@@ -28,14 +28,14 @@ bool readProblemLine(FILE* f, char* line) {
 
 }  // namespace
 
-ProblemLoad loadProblem(const char* fileName, int number) {
+ProblemLoad loadProblem(const char* fileName, int number, GameRecord& g) {
     if (number < 1) {
         std::printf("Numero de probleme invalide : %d\n", number);
         std::fflush(stdout);
         return ProblemLoad::BadNumber;
     }
     // Every failure below leaves the initial position in the game's start fields.
-    gameSetBoard(game, InitialBoard, White);
+    gameSetBoard(g, InitialBoard, White);
     FILE* f = std::fopen(fileName, "r");
     if (!f) {
         std::printf("Le fichier %s n'existe pas\n", fileName);
@@ -56,5 +56,5 @@ ProblemLoad loadProblem(const char* fileName, int number) {
         std::fflush(stdout);
         return ProblemLoad::NotLoaded;
     }
-    return readPositionLine(line) ? ProblemLoad::Loaded : ProblemLoad::NotLoaded;
+    return readPositionLine(line, g) ? ProblemLoad::Loaded : ProblemLoad::NotLoaded;
 }

@@ -125,15 +125,15 @@ bool parsePositionLine(const char* text, PositionLine& lp) {
     return true;
 }
 
-void takePositionLine(const PositionLine& lp) {
-    std::memcpy(game.startBoard, lp.board, sizeof lp.board);
-    game.startSideToMove = lp.side;
-    game.startWhiteCastling = lp.whiteCastling;
-    game.startBlackCastling = lp.blackCastling;
-    game.startEpSquare = lp.epSquare;
+void takePositionLine(const PositionLine& lp, GameRecord& g) {
+    std::memcpy(g.startBoard, lp.board, sizeof lp.board);
+    g.startSideToMove = lp.side;
+    g.startWhiteCastling = lp.whiteCastling;
+    g.startBlackCastling = lp.blackCastling;
+    g.startEpSquare = lp.epSquare;
 }
 
-bool readPositionLine(const char* text) {
+bool readPositionLine(const char* text, GameRecord& g) {
     PositionLine lp;
     if (!parsePositionLine(text, lp)) {
         reportRefusedPosition("le camp au trait manque");
@@ -143,6 +143,6 @@ bool readPositionLine(const char* text) {
         reportRefusedPosition(reason);
         return false;
     }
-    takePositionLine(lp);
+    takePositionLine(lp, g);
     return true;
 }

@@ -154,7 +154,7 @@ void setboard() {
     char line[512];
     // At the end of input the empty line is refused like any other, as the engine always did.
     readRestOfLine(line, sizeof line);
-    positionRefused = !readPositionLine(line);
+    positionRefused = !readPositionLine(line, game);
     if (!positionRefused) {
         gameRestart(game);
         loadGameIntoPosition(game);

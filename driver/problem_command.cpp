@@ -21,7 +21,7 @@ namespace {
 
 // Problem `number` of the EPD file (counted from 1): set up, and the engine's move in it.
 void playProblem(const char* fileName, int number) {
-    const ProblemLoad load = loadProblem(fileName, number);
+    const ProblemLoad load = loadProblem(fileName, number, game);
     // A number below 1 has been reported and nothing is played.
     if (load == ProblemLoad::BadNumber) return;
     // At the console the engine then moves from the initial position; the one-shot diagram

@@ -74,7 +74,7 @@ TEST_F(PositionLine, AcceptedLinesGiveSideRightsAndEnPassant) {
     };
     for (const GoodLine& line : lines) {
         SCOPED_TRACE(line.text);
-        ASSERT_TRUE(readPositionLine(line.text));
+        ASSERT_TRUE(readPositionLine(line.text, game));
         EXPECT_EQ(game.startSideToMove, line.side);
         EXPECT_EQ(game.startWhiteCastling, line.whiteCastling);
         EXPECT_EQ(game.startBlackCastling, line.blackCastling);
@@ -84,10 +84,10 @@ TEST_F(PositionLine, AcceptedLinesGiveSideRightsAndEnPassant) {
 }
 
 TEST_F(PositionLine, FullPlacementMatchesTheInitialArray) {
-    ASSERT_TRUE(readPositionLine("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1"));
+    ASSERT_TRUE(readPositionLine("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1", game));
     EXPECT_EQ(0, std::memcmp(game.startBoard, InitialBoard, sizeof game.startBoard));
     game.startLastIrreversiblePly = 7;
-    ASSERT_TRUE(readPositionLine("4k3/8/8/8/8/8/8/4K3 w - -"));
+    ASSERT_TRUE(readPositionLine("4k3/8/8/8/8/8/8/4K3 w - -", game));
     EXPECT_EQ(game.startLastIrreversiblePly, 7);  // not the reader's field
     int pieces = 0;
     for (int s = 0; s < 64; ++s) pieces += game.startBoard[s] != 0;
@@ -109,12 +109,12 @@ TEST_F(PositionLine, RefusedLinesKeepThePreviousPosition) {
         "xyz",
         "4k3/8/8/8/8/8/8/4K3 zz",
     };
-    ASSERT_TRUE(readPositionLine("r3k2r/8/8/4p3/8/8/8/R3K2R b KQkq - 0 1"));
+    ASSERT_TRUE(readPositionLine("r3k2r/8/8/4p3/8/8/8/R3K2R b KQkq - 0 1", game));
     const StartFields before = startFields();
     testing::internal::CaptureStdout();
     for (const char* line : refused) {
         SCOPED_TRACE(line);
-        EXPECT_FALSE(readPositionLine(line));
+        EXPECT_FALSE(readPositionLine(line, game));
         EXPECT_TRUE(sameFields(before, startFields()));
     }
     const std::string output = testing::internal::GetCapturedStdout();
@@ -148,7 +148,7 @@ TEST_F(PositionLine, ScrambledLinesKeepTheInvariants) {
         for (int i = 0; i < length; ++i) line[i] = alphabet[(next() >> 8) % (sizeof alphabet - 1)];
         line[length] = '\0';
         const StartFields before = startFields();
-        if (!readPositionLine(line)) {
+        if (!readPositionLine(line, game)) {
             ASSERT_TRUE(sameFields(before, startFields())) << line;
             continue;
         }

@@ -19,7 +19,7 @@ int savedStdout = -1;
 }  // namespace
 
 bool loadBenchPosition(const char* line, bool engineToMove) {
-    if (!readPositionLine(line)) return false;
+    if (!readPositionLine(line, game)) return false;
     gameRestart(game);
     if (engineToMove) gameEngineTakesSide(game);
     loadGameIntoPosition(game);

@@ -135,7 +135,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         fen = first.c_str();
     else
         at = 1;
-    if (!readPositionLine(fen)) return 0;
+    if (!readPositionLine(fen, game)) return 0;
     gameRestart(game);
     gameEngineTakesSide(game);
     loadGameIntoPosition(game);

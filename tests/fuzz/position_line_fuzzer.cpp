@@ -96,7 +96,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // "setboard" hands over at most one line of 511 characters.
     if (size > 511) return 0;
     const std::string line(reinterpret_cast<const char*>(data), size);
-    if (!readPositionLine(line.c_str())) return 0;
+    if (!readPositionLine(line.c_str(), game)) return 0;
     gameRestart(game);
     gameEngineTakesSide(game);
     loadGameIntoPosition(game);

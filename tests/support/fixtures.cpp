@@ -15,7 +15,7 @@
 void setPositionFromFen(const char* fen) {
     PositionLine line;
     ASSERT_TRUE(parsePositionLine(fen, line)) << fen;
-    takePositionLine(line);
+    takePositionLine(line, game);
     gameRestart(game);
     loadGameIntoPosition(game);
 }
