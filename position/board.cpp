@@ -116,10 +116,8 @@ void loadGameIntoPosition(const GameRecord& g) {
     rebuildPosition();
     historyPly = g.plyCount;
     // A ply count outside the key list must not read or write past it.
-    if (g.plyCount >= 0 && g.plyCount < MaxGamePlies) {
-        std::copy_n(g.keys, g.plyCount, keyHistory);
-        keyHistory[g.plyCount] = pos.hashKey;
-    }
+    std::copy_n(g.keys, std::clamp(g.plyCount, 0, MaxGamePlies), keyHistory);
+    if (g.plyCount >= 0 && g.plyCount < MaxGamePlies) keyHistory[g.plyCount] = pos.hashKey;
 }
 
 void setStartPosition() {
