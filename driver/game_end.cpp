@@ -1,6 +1,8 @@
 #include "driver/game_end.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 
 #include "eval/evaluate.h"
 #include "position/attacks.h"
@@ -16,12 +18,51 @@ void announce(const char* line) {
     std::fflush(stdout);
 }
 
+// Whether the position just before the last irreversible move held the castling rights the game
+// holds now, so that a later position with its placement repeats it. The keys hold the placement
+// alone: a king's or rook's move that ends a right leaves a placement that can come back with
+// fewer rights (a capture or pawn move leaves none that can). The record's first position holds
+// the start rights when nothing was dropped in front of it.
+bool lastIrreversibleBeforeComparable(const GameRecord& g) {
+    const int last = g.lastIrreversiblePly;
+    if (last < 0) return false;
+    if (last == 0 && g.droppedPlies == 0)
+        return g.startWhiteCastling == g.whiteCastling && g.startBlackCastling == g.blackCastling &&
+               g.startEpSquare == NoSquare;
+    if (last >= g.plyCount) return false;
+    const int mover = int(g.moves[last] >> 12);
+    return mover != King && mover != Rook;
+}
+
+// Whether the last irreversible move was a pawn's double step beside an enemy pawn, which could
+// then take it en passant: the position right after it had a capture no later one has. Neither
+// pawn has moved since (that would be a later irreversible move).
+bool enPassantRightAfterLastIrreversible(const GameRecord& g) {
+    const int last = g.lastIrreversiblePly;
+    if (last < 0 || last >= g.plyCount) return false;
+    const uint32_t move = g.moves[last];
+    const int from = int(move & 63), to = int(move >> 6 & 63);
+    if (int(move >> 12) != Pawn || std::abs(to - from) != 16) return false;
+    const int pawn = g.board[to];
+    if (pawn != Pawn && pawn != -Pawn) return false;
+    const int file = fileOf(to);
+    return (file > 0 && g.board[to - 1] == -pawn) || (file < 7 && g.board[to + 1] == -pawn);
+}
+
 }  // namespace
 
-int drawRuleCheck() {
+int drawRuleCheck(const GameRecord& g) {
+    const int now = std::min(g.plyCount, MaxGamePlies - 1), last = g.lastIrreversiblePly;
     // More than 100 plies since the last capture, pawn move, castling or lost castling right.
-    if (historyPly - repetitionLastIrreversiblePly > FiftyMovePlies) return 1;
-    const int count = keyOccurrences<false>(historyPly);
+    if (now - last > FiftyMovePlies) return 1;
+    // The same position: the same placement with the same side to move (every second key), the
+    // same castling rights (all those after the last irreversible move share the present ones)
+    // and the same en-passant capture. Claiming a repetition that does not hold loses the game.
+    int lowest = lastIrreversibleBeforeComparable(g) ? last : last + 1;
+    if (enPassantRightAfterLastIrreversible(g)) lowest = last + 2;
+    int count = 0;
+    for (int i = now; i >= lowest && i >= 0; i -= 2)
+        if (g.keys[i] == g.keys[now]) ++count;
     return count >= 3 ? count : 0;
 }
 
@@ -45,7 +86,7 @@ void checkGameEnd(int mode, int score, int side) {
         announce("1/2-1/2 {Insufficient material}\n");
         return;
     }
-    const int rule = drawRuleCheck();
+    const int rule = drawRuleCheck(game);
     if (rule == 1)
         announce("1/2-1/2 {Drawn by 50-move rule}\n");
     else if (rule >= 3)

@@ -79,24 +79,18 @@ extern const int32_t InitialBoard[64];
 // Plies without a capture or pawn move after which the game is drawn (the fifty-move rule).
 constexpr int FiftyMovePlies = 100;
 
-// Occurrences of the current position's key in the game's key list at plies from, from - 2, ...
-// down to the last irreversible move (keys past the end of the list were never recorded and
-// are skipped); with FirstOnly the scan stops at the first. The search's repetition test and
-// the draw rules of the game end share it.
-template <bool FirstOnly>
-inline int keyOccurrences(int from) {
+// Whether the current position's key occurs in the search's key list at plies from, from - 2,
+// ... down to the last irreversible move (keys past the end of the list were never recorded and
+// are skipped): the search's repetition test. The keys hold the placement alone, so the test
+// ignores castling and en-passant rights.
+inline bool keyRecurs(int from) {
     const int last = repetitionLastIrreversiblePly;
     const HashKey key = pos.hashKey;
     int i = from;
     while (i >= MaxGamePlies) i -= 2;
-    int count = 0;
-    for (; i >= last && i >= 0; i -= 2) {
-        if (keyHistory[i] == key) {
-            ++count;
-            if (FirstOnly) break;
-        }
-    }
-    return count;
+    for (; i >= last && i >= 0; i -= 2)
+        if (keyHistory[i] == key) return true;
+    return false;
 }
 
 // Square of the king of a colour.

@@ -41,7 +41,7 @@ int searchAs(int depth, int ply, int alpha, int beta, int inCheck);
 
 int isRepetition() {
     if (historyPly - repetitionLastIrreversiblePly > FiftyMovePlies) return 2;
-    return keyOccurrences<true>(historyPly - 2);
+    return keyRecurs(historyPly - 2) ? 1 : 0;
 }
 
 int alphaBeta(int side, int depth, int ply, int alpha, int beta, int inCheck) {

@@ -85,13 +85,51 @@ TEST_F(GameEndTest, ThreefoldRepetitionByTheEnginesMove) {
     for (const auto& m : moves) ASSERT_TRUE(applyGameMove(game, m[0], m[1], ' '));
     gameEngineTakesSide(game);  // Black, whose knight goes home for the third time
     EXPECT_EQ(announcements(play(F6, G8)), "5. ... f6g8\n1/2-1/2 {Drawn by 3-fold repetition}\n");
-    EXPECT_EQ(drawRuleCheck(), 3);
+    EXPECT_EQ(drawRuleCheck(game), 3);
 
     // The second occurrence is no draw.
     setPositionFromFen("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq -");
     for (int i = 0; i < 3; ++i) ASSERT_TRUE(applyGameMove(game, moves[i][0], moves[i][1], ' '));
     gameEngineTakesSide(game);
     EXPECT_EQ(announcements(play(F6, G8)), "3. ... f6g8\n");
+}
+
+// A placement that comes back is the same position only with the same castling rights and the
+// same en-passant capture: the placement's third return after a king's or rook's move that ended
+// a right, or after a double step beside an enemy pawn, is the position's second occurrence.
+TEST_F(GameEndTest, RepetitionCountsOnlyPositionsWithTheSameRights) {
+    struct {
+        const char* name;
+        const char* fen;
+        int before[2];    // a move played first (-1: none)
+        int cycle[4][2];  // back to the placement after `before`; the engine plays the last move
+    } cases[] = {
+        {"king", "4k3/8/8/8/8/8/8/4K2R w K -", {-1, -1}, {{E1, F1}, {E8, D8}, {F1, E1}, {D8, E8}}},
+        {"rook", "4k3/8/8/8/8/8/8/4K2R w K -", {-1, -1}, {{H1, G1}, {E8, D8}, {G1, H1}, {D8, E8}}},
+        // The king leaves its square in the middle of the game, as in the campaign's perpetual check.
+        {"king later", "r3k3/8/8/8/8/8/8/4K1N1 w q -", {G1, F3}, {{E8, D8}, {F3, G1}, {D8, E8}, {G1, F3}}},
+        // The position after b2-b4 has the capture c4xb3 en passant; the later ones have not.
+        {"en passant", "4k3/8/8/8/2p5/8/1P6/4K3 w - -", {B2, B4}, {{E8, D8}, {E1, D1}, {D8, E8}, {D1, E1}}},
+    };
+    for (const auto& c : cases) {
+        setPositionFromFen(c.fen);
+        if (c.before[0] >= 0) {
+            ASSERT_TRUE(applyGameMove(game, c.before[0], c.before[1], ' ')) << c.name;
+        }
+        for (int cycle = 0; cycle < 3; ++cycle) {
+            for (int m = 0; m < 3; ++m) {
+                ASSERT_TRUE(applyGameMove(game, c.cycle[m][0], c.cycle[m][1], ' ')) << c.name;
+            }
+            if (cycle == 0) {
+                ASSERT_TRUE(applyGameMove(game, c.cycle[3][0], c.cycle[3][1], ' ')) << c.name;
+                continue;
+            }
+            gameEngineTakesSide(game);
+            const std::string out = announcements(play(c.cycle[3][0], c.cycle[3][1]));
+            const bool claimed = out.find("1/2-1/2 {Drawn by 3-fold repetition}") != std::string::npos;
+            EXPECT_EQ(claimed, cycle == 2) << c.name << ", cycle " << cycle << ": " << out;
+        }
+    }
 }
 
 TEST_F(GameEndTest, FiftyMoveRuleNeedsMoreThanOneHundredPlies) {
@@ -103,7 +141,7 @@ TEST_F(GameEndTest, FiftyMoveRuleNeedsMoreThanOneHundredPlies) {
         setPositionFromFen("4k3/8/8/8/8/8/4P3/R3K3 w - -");
         game.lastIrreversiblePly = -c.plies;
         loadGameIntoPosition(game);
-        EXPECT_EQ(drawRuleCheck(), c.expected) << c.plies;
+        EXPECT_EQ(drawRuleCheck(game), c.expected) << c.plies;
     }
     // Through the engine's move: the last quiet move reaches 101 plies.
     setPositionFromFen("4k3/8/8/8/8/8/4P3/R3K3 w - -");
