@@ -22,6 +22,8 @@
 #   LANES      games at a time with pondering off (default 2, the most two cores allow); a game
 #              with pondering on keeps both engines busy and always runs alone
 #   DOCDIR     the tables (default: doc/ of this clone); point it elsewhere for trial runs
+# To end a run without losing a game, create OUTDIR/stop: no session starts after that, the
+# running ones finish and are added (the file is removed).
 set -u
 here=$(cd "$(dirname "$0")" && pwd)
 openings="$here/data/soak_openings.pgn"
@@ -203,6 +205,9 @@ read -r batch first < <(python3 "$here/campaign.py" batch "$DOCDIR" "$(engine_co
 echo "== batch $batch: sessions $first to $(( first + SESSIONS - 1 )), tables in $DOCDIR"
 lanes=${LANES:-2}; running=0
 for (( n = first; n < first + SESSIONS; ++n )); do
+  if [ -e "$OUT/stop" ]; then
+    echo "== $OUT/stop: no session after $(( n - 1 ))"; rm -f "$OUT/stop"; break
+  fi
   nopp=${#opponents[@]}; nctl=${#controls[@]}
   if (( n / (nopp * nctl) % 2 )); then
     wait; running=0
@@ -216,4 +221,4 @@ done
 wait
 
 echo "== campaign so far ($DOCDIR/campaign.md)"
-sed -n '/^\*\*/p' "$DOCDIR/campaign.md"
+[ -f "$DOCDIR/campaign.md" ] && sed -n '/^\*\*/p' "$DOCDIR/campaign.md"
