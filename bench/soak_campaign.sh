@@ -221,4 +221,4 @@ done
 wait
 
 echo "== campaign so far ($DOCDIR/campaign.md)"
-[ -f "$DOCDIR/campaign.md" ] && sed -n '/^\*\*/p' "$DOCDIR/campaign.md"
+if [ -f "$DOCDIR/campaign.md" ]; then sed -n '/^\*\*/p' "$DOCDIR/campaign.md"; fi
