@@ -8,6 +8,7 @@
 #include "position/attacks.h"
 #include "position/board.h"
 #include "position/scores.h"
+#include "position/types.h"
 #include "search/root_state.h"
 
 namespace {
@@ -30,7 +31,7 @@ bool lastIrreversibleBeforeComparable(const GameRecord& g) {
         return g.startWhiteCastling == g.whiteCastling && g.startBlackCastling == g.blackCastling &&
                g.startEpSquare == NoSquare;
     if (last >= g.plyCount) return false;
-    const int mover = int(g.moves[last] >> 12);
+    const int mover = movePiece(g.moves[last]);
     return mover != King && mover != Rook;
 }
 
@@ -40,9 +41,9 @@ bool lastIrreversibleBeforeComparable(const GameRecord& g) {
 bool enPassantRightAfterLastIrreversible(const GameRecord& g) {
     const int last = g.lastIrreversiblePly;
     if (last < 0 || last >= g.plyCount) return false;
-    const uint32_t move = g.moves[last];
-    const int from = int(move & 63), to = int(move >> 6 & 63);
-    if (int(move >> 12) != Pawn || std::abs(to - from) != 16) return false;
+    const Move move = g.moves[last];
+    const int to = moveTo(move);
+    if (movePiece(move) != Pawn || std::abs(to - moveFrom(move)) != 16) return false;
     const int pawn = g.board[to];
     if (pawn != Pawn && pawn != -Pawn) return false;
     const int file = fileOf(to);
