@@ -64,6 +64,17 @@ control_options() {
 for o in "${opponents[@]}"; do opponent_name "$o" >/dev/null || { echo "unknown opponent $o"; exit 2; }; done
 for c in "${controls[@]}"; do control_options "$c" >/dev/null || { echo "unknown control $c"; exit 2; }; done
 
+# The programs a game needs, from Debian's packages. Without pgn-extract the judge could not
+# check a claim or count a game's moves, so a run without it would pass claims unseen.
+require() {  # PROGRAM... -> exits 2 naming the missing ones
+  local p missing=()
+  for p in "$@"; do command -v "$p" >/dev/null || missing+=("$p"); done
+  [ ${#missing[@]} -eq 0 ] && return
+  echo "missing: ${missing[*]} (apt-get install -y xboard xvfb pgn-extract polyglot and the opponents)" >&2
+  exit 2
+}
+require python3 xvfb-run xboard
+
 load1() { cut -d' ' -f1 /proc/loadavg; }
 # The commit of the tree ENGINE was built in, marked when its sources differ from it.
 engine_commit() {
@@ -156,6 +167,7 @@ play_session() {  # SESSION BATCH
 }
 
 if [ "${1:-}" = memory ]; then
+  require /usr/games/fairymax
   ENGINE=$(readlink -f "${2:?engine path}"); OUT=${3:?outdir}; GAMES=${4:-100}
   mkdir -p "$OUT"; OUT=$(cd "$OUT" && pwd)
   dir="$OUT/memory-$(date +%Y%m%d-%H%M%S)"; mkdir -p "$dir/work" "$dir/opponent-work" "$dir/home"
@@ -197,6 +209,10 @@ if [ "${1:-}" = memory ]; then
   exit 0
 fi
 
+needed=(pgn-extract)
+for o in "${opponents[@]}"; do read -r -a cmd <<< "$(opponent_command "$o")"; needed+=("${cmd[0]}"); done
+[[ " ${opponents[*]} " == *" gnuchess "* ]] && needed+=(polyglot)
+require "${needed[@]}"
 ENGINE=$(readlink -f "${1:?engine path}"); OUT=${2:?outdir}; SESSIONS=${3:-6}
 ASAN=${4:+$(readlink -f "$4")}
 mkdir -p "$OUT"; OUT=$(cd "$OUT" && pwd)
