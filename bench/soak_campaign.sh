@@ -221,15 +221,21 @@ read -r batch first < <(python3 "$here/campaign.py" batch "$DOCDIR" "$(engine_co
 echo "== batch $batch: sessions $first to $(( first + SESSIONS - 1 )), tables in $DOCDIR"
 lanes=${LANES:-2}; running=0
 for (( n = first; n < first + SESSIONS; ++n )); do
+  # Wait for a free lane (all of them when pondering is on) before the stop file is looked at,
+  # so that a stop made during the wait starts no further session.
+  nopp=${#opponents[@]}; nctl=${#controls[@]}
+  ponder_on=$(( n / (nopp * nctl) % 2 ))
+  if (( ponder_on )); then
+    wait; running=0
+  elif (( running >= lanes )); then
+    wait -n; running=$(( running - 1 ))
+  fi
   if [ -e "$OUT/stop" ]; then
     echo "== $OUT/stop: no session after $(( n - 1 ))"; rm -f "$OUT/stop"; break
   fi
-  nopp=${#opponents[@]}; nctl=${#controls[@]}
-  if (( n / (nopp * nctl) % 2 )); then
-    wait; running=0
+  if (( ponder_on )); then
     play_session "$n" "$batch"
   else
-    if (( running >= lanes )); then wait -n; running=$(( running - 1 )); fi
     play_session "$n" "$batch" &
     running=$(( running + 1 ))
   fi
