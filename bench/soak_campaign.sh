@@ -146,12 +146,15 @@ EOF
   python3 "$here/campaign.py" classify "$dir" | tee -a "$OUT/games.log"
 }
 
+# Pondering is off for a whole round of opponents and controls, then on for the next.
+pondering() { (( $1 / (${#opponents[@]} * ${#controls[@]}) % 2 )); }
+
 # A session: the opening with both colours, the games one after the other, each added to the
 # tables as soon as it is over.
 play_session() {  # SESSION BATCH
   local n=$1 batch=$2 nopp=${#opponents[@]} nctl=${#controls[@]}
   local opp=${opponents[$(( n % nopp ))]} control=${controls[$(( n / nopp % nctl ))]}
-  local ponder=off; (( n / (nopp * nctl) % 2 )) && ponder=on
+  local ponder=off; pondering "$n" && ponder=on
   local engine=$ENGINE build=release
   if [ -n "$ASAN" ] && (( n % 3 == 2 )); then engine=$ASAN; build=asan; fi
   # Each opponent meets every opening as the sessions go round; the pairing of controls and
@@ -223,8 +226,7 @@ lanes=${LANES:-2}; running=0
 for (( n = first; n < first + SESSIONS; ++n )); do
   # Wait for a free lane (all of them when pondering is on) before the stop file is looked at,
   # so that a stop made during the wait starts no further session.
-  nopp=${#opponents[@]}; nctl=${#controls[@]}
-  ponder_on=$(( n / (nopp * nctl) % 2 ))
+  ponder_on=0; pondering "$n" && ponder_on=1
   if (( ponder_on )); then
     wait; running=0
   elif (( running >= lanes )); then
