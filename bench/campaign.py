@@ -26,6 +26,8 @@ import time
 
 # Our faults, by kind; a game counts once per kind.
 FAULTS = ["illegal", "forfeit", "false_claim", "crash", "hang", "unparsed", "sanitizer"]
+# Their names in the rendered tables.
+FAULT_LABELS = ["illegal", "time", "false claim", "crash", "hang", "unparsed", "sanitizer"]
 # The opponent's, counted apart: they do not count against us. An abnormal exit once the game
 # is over (GNU Chess 6.2.7 ends every UCI session with a segmentation fault) and a loss on time
 # are not faults in the game but are shown beside them.
@@ -437,9 +439,8 @@ def summarise(rows, group):
 
 
 def table_lines(title_cols, groups):
-    head = title_cols + ["games", "+ / − / =", "score", "Elo", "illegal", "time", "false claim",
-                         "crash", "hang", "unparsed", "sanitizer", "opponent faults", "busy",
-                         "hours"]
+    head = title_cols + ["games", "+ / − / =", "score", "Elo"] + FAULT_LABELS + [
+        "opponent faults", "busy", "hours"]
     lines = ["| " + " | ".join(head) + " |", "|" + "---|" * len(head)]
     for key, a in groups:
         n = a["games"]
@@ -484,13 +485,12 @@ def render(docdir):
            "standard error. Opponent faults (illegal moves, false claims, crashes, hangs) are",
            "counted apart, with beside them the opponent's abnormal exits once the game was over",
            "(GNU Chess 6.2.7 ends every UCI session with a segmentation fault) and its losses on",
-           "time. `busy`: games during",
-           "which the machine ran other work (1-minute load average above the cores + 1 at the",
-           "start or the end of the game; the counts keep them).",
+           "time. `busy`: games during which the machine ran other work (1-minute load average",
+           "above the cores + 1 at the start or the end of the game; the counts keep them).",
            "",
-           "**%d games, %d faults of ours** (%s)." % (
-               total["games"], faults,
-               ", ".join("%s %d" % (k, total[k]) for k in FAULTS)),
+           "**%d games, %d fault%s of ours** (%s)." % (
+               total["games"], faults, "" if faults == 1 else "s",
+               ", ".join("%s %d" % (label, total[k]) for label, k in zip(FAULT_LABELS, FAULTS))),
            "",
            "## By opponent and control",
            ""]
