@@ -231,10 +231,13 @@ def classify(gamedir):
     if status not in (0, None) and not (status == -15 and asked):
         rec["crash"] = 1
         notes.append("engine exit status %d" % status)
-    if re.search(r"first chess program .* exited unexpectedly", xboard_err):
+    # An engine that died in play: xboard says it exited, or ends the game on the broken pipe.
+    if re.search(r"first chess program .* exited unexpectedly", xboard_err) or re.search(
+            r"error writing to first chess program", low):
         rec["crash"] = 1
     opp_status, _rss, opp_asked = engine_ending(gamedir, "opponent")
-    opp_gone = re.search(r"second chess program .* exited unexpectedly", xboard_err)
+    opp_gone = re.search(r"second chess program .* exited unexpectedly", xboard_err) or re.search(
+        r"error writing to second chess program", low)
     if opp_gone or (opp_status not in (0, None) and not (opp_status == -15 and opp_asked)):
         rec["opp_crash" if opp_gone or not finished else "opp_exit"] = 1
         notes.append("opponent exit status %s" % opp_status)
