@@ -158,6 +158,13 @@ def debug_events(debug):
     return events
 
 
+def died_in_play(which, xboard_err, ending):
+    """Whether xboard's "first" or "second" engine died in play: xboard says it exited, or
+    ended the game on the broken pipe."""
+    return bool(re.search(r"%s chess program .* exited unexpectedly" % which, xboard_err) or
+                re.search(r"error writing to %s chess program" % which, ending))
+
+
 def classify(gamedir):
     meta = read_meta(gamedir)
     white = meta.get("colour") == "white"
@@ -231,13 +238,10 @@ def classify(gamedir):
     if status not in (0, None) and not (status == -15 and asked):
         rec["crash"] = 1
         notes.append("engine exit status %d" % status)
-    # An engine that died in play: xboard says it exited, or ends the game on the broken pipe.
-    if re.search(r"first chess program .* exited unexpectedly", xboard_err) or re.search(
-            r"error writing to first chess program", low):
+    if died_in_play("first", xboard_err, low):
         rec["crash"] = 1
     opp_status, _rss, opp_asked = engine_ending(gamedir, "opponent")
-    opp_gone = re.search(r"second chess program .* exited unexpectedly", xboard_err) or re.search(
-        r"error writing to second chess program", low)
+    opp_gone = died_in_play("second", xboard_err, low)
     if opp_gone or (opp_status not in (0, None) and not (opp_status == -15 and opp_asked)):
         rec["opp_crash" if opp_gone or not finished else "opp_exit"] = 1
         notes.append("opponent exit status %s" % opp_status)
