@@ -26,6 +26,7 @@ std::vector<unsigned char> keyFile_;
 bool inUse_ = false;
 int64_t keyCount_ = 0;
 int tournament_ = 0;        // nonzero: always the move of largest weight
+bool wanted_ = true;        // the user's choice: a book in use is probed only when wanted
 uint32_t randomState_ = 0;  // one seed, one sequence of choices
 
 // Key entry `index` of the key file's image.
@@ -180,8 +181,13 @@ void writeBookAnnotation(int64_t index, uint32_t flags) {
     std::fclose(f);
 }
 
-Move probeBook(int side) {
-    if (!inUse_) return 0;
+namespace {
+
+// Steps 1 to 3 of a probe: every root move that leads into the book, with its statistics and
+// weight; the sum of the weights goes to sum. 0 when the root is not in the book.
+int collectCandidates(int side, float& sum) {
+    sum = 0;
+    if (!inUse_ || !wanted_) return 0;
     // 1. The root position must be in the book.
     const HashKey rootKey = computeBookKey(0, side);
     if (rootKey != InitialBookKey && findBookKey(rootKey) < 0) return 0;
@@ -202,15 +208,21 @@ Move probeBook(int side) {
         totalGames += c.record.games;
         ++count;
     }
-    if (count == 0) return 0;
 
-    // 3. Weights, then a random point on their running sum.
-    float sum = 0;
+    // 3. Weights.
     for (int i = 0; i < count; ++i) {
         candidates_[i].weight = candidateWeight(candidates_[i].record, totalGames);
         sum += candidates_[i].weight;
     }
-    if (sum == 0) return 0;
+    return count;
+}
+
+}  // namespace
+
+Move probeBook(int side) {
+    float sum = 0;
+    const int count = collectCandidates(side, sum);
+    if (count == 0 || sum == 0) return 0;
     // 1.5259022e-5 is 1/65535: the 16-bit draw scaled to a point in 0..sum.
     const float threshold = float(nextBookRandom()) * sum * 1.5259022e-5f;
 
@@ -230,3 +242,23 @@ Move probeBook(int side) {
     }
     return best;
 }
+
+int listBookMoves(int side, BookMove* out, int capacity) {
+    float sum = 0;
+    const int count = collectCandidates(side, sum);
+    int listed = 0;
+    for (int i = 0; i < count && listed < capacity; ++i) {
+        const Candidate& c = candidates_[i];
+        if (c.weight == 0) continue;
+        out[listed++] = BookMove{c.move, c.record.games, int(100.0f * c.weight / sum + 0.5f)};
+    }
+    return listed;
+}
+
+void setBookWanted(bool wanted) { wanted_ = wanted; }
+
+bool bookWanted() { return wanted_; }
+
+void setBookTournament(int tournament) { tournament_ = tournament; }
+
+int bookTournament() { return tournament_; }

@@ -25,6 +25,22 @@ void closeBook();
 // A book move for side in the current Position, chosen among the ply-0 move list (which must
 // hold side's legal moves); 0 when the book has none.
 Move probeBook(int side);
+// A book move of the current position with its share of the weights, for the interface's book
+// window.
+struct BookMove {
+    Move move;
+    uint32_t games;  // games of the position the move leads to
+    int percent;     // the move's share of the weights, rounded
+};
+// The moves probeBook chooses among (those of non-zero weight), in the order of the ply-0 list;
+// returns how many were written (0 when the position is not in the book).
+int listBookMoves(int side, BookMove* out, int capacity);
+// The user's switch: an open book is probed only while wanted (the start: wanted).
+void setBookWanted(bool wanted);
+bool bookWanted();
+// Tournament play: always the move of largest weight.
+void setBookTournament(int tournament);
+int bookTournament();
 // Index of key in the key file, -1 when it is absent or no book is in use.
 int64_t findBookKey(HashKey key);
 // Statistics record index; false when the statistics file cannot be opened or is too short.

@@ -5,9 +5,11 @@
 #include <cstring>
 
 #include "book/encyclopedia.h"
+#include "book/opening_book.h"
 #include "book/position_line.h"
 #include "driver/console_commands.h"
 #include "driver/engine_state.h"
+#include "driver/gui_settings.h"
 #include "driver/problem_command.h"
 #include "driver/speed_test.h"
 #include "platform/command_tokens.h"
@@ -19,8 +21,12 @@
 #include "position/perft.h"
 #include "position/setup.h"
 #include "search/command_words.h"
+#include "search/interface_words.h"
+#include "search/ponder.h"
+#include "search/root_search.h"
 #include "search/root_state.h"
 #include "search/search_limits.h"
+#include "search/search_state.h"
 #include "search/time_control.h"
 #include "search/transposition.h"
 
@@ -41,7 +47,7 @@ void unknownCommand(const char* token) {
 void newGame(bool touchBook) {
     positionRefused = false;
     setStartPosition();
-    forgetLastMate();
+    forgetPreviousGame();
     if (touchBook && searchLimits.bookState != 0) searchLimits.bookState = 1;
     gameSetBoard(game, InitialBoard, White);
     loadGameIntoPosition(game);
@@ -115,8 +121,11 @@ bool opponentMove(const char* token, bool forceMode) {
         illegalMove(nullptr, token);
         return false;
     }
-    std::printf("%d. %s\n", gameMoveNumber(game, game.plyCount), token);
-    std::fflush(stdout);
+    // Protocol 2's interfaces know their own moves: only protocol 1 echoes them.
+    if (interfaceStyle.protocol < 2) {
+        std::printf("%d. %s\n", gameMoveNumber(game, game.plyCount), token);
+        std::fflush(stdout);
+    }
     if (!applyTextMove(game, token)) return false;
     if (forceMode) return false;
     loadGameIntoPosition(game);
@@ -129,7 +138,11 @@ enum class Next { ReadOn, EngineToMove };
 struct LoopState {
     char* token;  // the command word; a handler may read further words into it
     bool forceMode;
+    bool analysing;    // "analyze": the position is searched while the interface sends nothing
+    bool analysisDue;  // the position (or a setting) changed since the last analysis ended
 };
+
+bool protocol2() { return interfaceStyle.protocol >= 2; }
 
 // "quit" and "quitte": closing the input ends the session for every reader of it.
 void quit() {
@@ -177,10 +190,16 @@ void encyclopedie() {
 
 // "result 1-0 {comment}": the game is over; the next one starts from the initial position.
 void result(char* token) {
-    // The result comment ends with "}".
-    do
-        if (!readCommandToken(token)) return;
-    while (!std::strchr(token, '}'));
+    if (protocol2()) {
+        // One line: a comment without its "}" cannot swallow the commands after it.
+        char line[512];
+        if (!readRestOfLine(line, sizeof line)) return;
+    } else {
+        // The result comment ends with "}".
+        do
+            if (!readCommandToken(token)) return;
+        while (!std::strchr(token, '}'));
+    }
     newGame(false);
 }
 
@@ -191,11 +210,96 @@ void go() {
     loadGameIntoPosition(game);
 }
 
-// "sd N": a depth limit; the fixed time of 10000 seconds per move makes the depth the real limit.
+// "sd N": a depth limit. Under protocol 1 the fixed time of 10000 seconds per move makes the depth
+// the real limit; protocol 2's interfaces send it beside their clock, which stays.
 void sd() {
     readIntegerArgument(searchLimits.maxDepth);
+    if (protocol2()) return;
     gameClock.fixedMoveTime = 10000;
     gameClock.fixedTimeMode = 1;
+}
+
+// "st N": N seconds a move, the clock aside.
+void st() {
+    int seconds = 0;
+    if (!readIntegerArgument(seconds)) return;
+    gameClock.fixedMoveTime = seconds;
+    gameClock.fixedTimeMode = 1;
+}
+
+// "undo" and "remove": the game taken back by one or two plies; the engine keeps its colour.
+void takeBack(int plies, const char* word) {
+    if (positionRefused) {
+        illegalMove("position refusée", word);
+        return;
+    }
+    if (!gameTakeBack(game, plies)) {
+        std::printf("Error (no move to take back) : %s\n", word);
+        std::fflush(stdout);
+        return;
+    }
+    loadGameIntoPosition(game);
+}
+
+// "bk": the book's moves for the position on the board, with their share of the choice.
+void showBook() {
+    gameMakeRoom(game);
+    loadGameIntoPosition(game);
+    moveListStart[0] = moveStack;
+    generateLegalMoves(game.sideToMove, 0);
+    BookMove moves[MaxLegalMoves];
+    const int count = listBookMoves(game.sideToMove, moves, MaxLegalMoves);
+    if (count == 0) {
+        printNoBookMove();
+        return;
+    }
+    for (int i = 0; i < count; ++i) {
+        char text[8];
+        coordinateMoveText(moves[i].move, text);
+        std::printf("\t%s %d%% (%u parties)\n", text, moves[i].percent, unsigned(moves[i].games));
+    }
+    std::printf("\n");
+    std::fflush(stdout);
+}
+
+// "analyze": the game's position searched for its side to move until a word arrives or the
+// search reaches its end; thinking lines, no move.
+void analysePosition() {
+    GameRecord analysed = game;
+    analysed.engineSide = analysed.sideToMove;
+    loadGameIntoPosition(analysed);
+    const int savedMaxDepth = searchLimits.maxDepth;
+    searchLimits.maxDepth = UnlimitedDepth;
+    searchLimits.analysing = 1;
+    iterativeDeepening();
+    searchLimits.analysing = 0;
+    searchLimits.maxDepth = savedMaxDepth;
+    loadGameIntoPosition(game);
+}
+
+// Words after which an analysis goes on as it was: they change neither the position nor a setting.
+bool leavesAnalysisAsItIs(Command command) {
+    switch (command) {
+        case Command::Ping:
+        case Command::Otim:
+        case Command::Time:
+        case Command::Post:
+        case Command::Nopost:
+        case Command::Hint:
+        case Command::Bk:
+        case Command::Draw:
+        case Command::Informative:
+        case Command::Continue:
+        case Command::Hard:
+        case Command::Easy:
+        case Command::MoveNow:
+        case Command::Ignored:
+        case Command::Horloge:
+        case Command::Unknown:
+            return true;
+        default:
+            return false;
+    }
 }
 
 // "time N": the engine's own clock in hundredths of a second, sent before each of our moves.
@@ -261,6 +365,64 @@ Next runCommand(Command command, LoopState& s) {
         case Command::Result:
             result(s.token);
             break;
+        case Command::Protover:
+            protover();
+            break;
+        case Command::St:
+            st();
+            break;
+        case Command::Undo:
+            takeBack(1, s.token);
+            break;
+        case Command::Remove:
+            takeBack(2, s.token);
+            break;
+        case Command::Ping:
+            answerPing();
+            break;
+        case Command::Otim:
+            readOpponentClock();
+            break;
+        case Command::Post:
+            interfaceStyle.showThinking = 1;
+            break;
+        case Command::Nopost:
+            interfaceStyle.showThinking = 0;
+            break;
+        case Command::Analyze:
+            s.analysing = s.analysisDue = true;
+            break;
+        // Out of an analysis the engine waits in force mode; "exit" changes nothing otherwise.
+        case Command::ExitAnalysis:
+            if (s.analysing) s.forceMode = true;
+            s.analysing = false;
+            break;
+        // The engine takes the side not to move and waits for the interface's move.
+        case Command::Playother:
+            gameSetSide(game, game.sideToMove);
+            s.forceMode = false;
+            break;
+        case Command::Hint:
+            printHint(expectedReplyAt(game.plyCount));
+            break;
+        case Command::Bk:
+            showBook();
+            break;
+        case Command::Draw:
+            answerDrawOffer();
+            break;
+        case Command::Memory:
+            setMemory();
+            break;
+        case Command::Egtpath:
+            setTablebasePath();
+            break;
+        case Command::Option:
+            setOption();
+            break;
+        case Command::Informative:
+            skipRestOfLine();
+            break;
         // The word after "ponder" is taken as its argument and dropped.
         case Command::Ponder:
             readCommandToken(s.token);
@@ -271,8 +433,15 @@ Next runCommand(Command command, LoopState& s) {
         case Command::Hard:
             searchLimits.ponderEnabled = 1;
             break;
+        // A new game leaves force mode: the engine plays Black and answers White's first move.
         case Command::New:
             newGame(true);
+            s.forceMode = false;
+            if (protocol2()) {
+                // Protocol 2's new game has no depth limit and starts its clock afresh.
+                searchLimits.maxDepth = UnlimitedDepth;
+                if (!gameClock.fixedTimeMode) restartClock();
+            }
             break;
         case Command::Reset:
             clearTranspositionTable();
@@ -285,9 +454,10 @@ Next runCommand(Command command, LoopState& s) {
         case Command::Exit:
             engine.quitRequested = 1;
             break;
-        // "?" means "move now": between moves there is nothing to cut short.
+        // "?" means "move now": between moves there is nothing to cut short (protocol 2's interfaces
+        // may send it just as the move arrives).
         case Command::MoveNow:
-            unknownCommand("?");
+            if (!protocol2()) unknownCommand("?");
             break;
         case Command::Edit:
             positionRefused = !editBoard(game);
@@ -298,6 +468,7 @@ Next runCommand(Command command, LoopState& s) {
             s.forceMode = true;
             break;
         case Command::Go:
+            s.analysing = false;
             go();
             return Next::EngineToMove;
         // "white"/"black": that side is to move, and the engine plays the other.
@@ -316,8 +487,9 @@ Next runCommand(Command command, LoopState& s) {
         case Command::Time:
             timeCommand();
             break;
+        // In an analysis the moves are played for either side.
         case Command::CoordinateMove:
-            if (opponentMove(s.token, s.forceMode)) return Next::EngineToMove;
+            if (opponentMove(s.token, s.forceMode || s.analysing)) return Next::EngineToMove;
             break;
         case Command::Refused:
         case Command::Unknown:
@@ -340,13 +512,22 @@ LoopEnd commandLoop() {
     loadGameIntoPosition(game);
 
     char token[TokenSize];
-    LoopState state{token, false};
+    LoopState state{token, false, false, false};
     for (;;) {
+        // An analysis runs while the interface is silent; a word that arrives stops it, and once
+        // that word is done the position is analysed afresh if it changed.
+        if (state.analysing && state.analysisDue && !inputPending()) {
+            analysePosition();
+            state.analysisDue = searchState.abandoned != 0;
+            if (inputClosed()) return LoopEnd::SessionOver;
+            continue;
+        }
         const Command command = readCommand(token, CommandPlace::BetweenMoves);
         if (command == Command::EndOfInput) return LoopEnd::SessionOver;
         if (command == Command::Number) continue;  // arguments we do not know
         std::fflush(stdout);
         if (runCommand(command, state) == Next::EngineToMove) return LoopEnd::EngineToMove;
+        if (state.analysing && !leavesAnalysisAsItIs(command)) state.analysisDue = true;
         // "quit", or the input ended inside a command's arguments or dialogue.
         if (inputClosed()) return LoopEnd::SessionOver;
     }

@@ -11,12 +11,13 @@
 #include "position/notation.h"
 #include "position/scores.h"
 #include "position/setup.h"
+#include "search/ponder.h"
 #include "search/root_search.h"
 #include "search/search_limits.h"
 #include "search/search_state.h"
 #include "search/time_control.h"
 
-void playEngineMove(int from, int to, char promo) {
+bool playEngineMove(int from, int to, char promo) {
     // A long game keeps room for the search, this move and the replies.
     gameMakeRoom(game);
     loadGameIntoPosition(game);
@@ -26,8 +27,9 @@ void playEngineMove(int from, int to, char promo) {
     char letter = (promo == 0 || promo == ' ') ? 0 : char(std::toupper(static_cast<unsigned char>(promo)));
     if (from == -1 || to == -1) {
         score = iterativeDeepening();
-        // The session ended during the search ("quit", the end of input): no move is played.
-        if (inputClosed()) return;
+        // The session ended during the search ("quit", the end of input), or a command took the
+        // move away: no move is played.
+        if (inputClosed() || searchState.abandoned) return false;
         // A side without a move is announced before anything else is printed for it.
         if (!searchLimits.ponderEnabled) checkGameEnd(0, 0, rootSide);
         const Move best = searchStack[0].pv[0];
@@ -41,7 +43,7 @@ void playEngineMove(int from, int to, char promo) {
                 if (engine.resignCount >= 3) {
                     std::printf("resign\n");
                     std::fflush(stdout);
-                    return;
+                    return true;
                 }
                 ++engine.resignCount;
             } else {
@@ -52,16 +54,25 @@ void playEngineMove(int from, int to, char promo) {
 
     // -MateScore: the engine has no move at all; checkGameEnd below says whether mate or stalemate.
     if (score != -MateScore) {
-        if (!applyGameMove(game, from, to, letter ? letter : ' ')) return;
+        if (!applyGameMove(game, from, to, letter ? letter : ' ')) return true;
         loadGameIntoPosition(game);
         char text[8];
-        plainMoveText(from, to, letter, text);
-        std::printf("%d. ... %s\n", gameMoveNumber(game, game.plyCount), text);
+        if (interfaceStyle.protocol >= 2) {
+            // Protocol 2: "move e7e8q", the promotion letter in lower case.
+            plainMoveText(from, to, letter ? char(std::tolower(static_cast<unsigned char>(letter))) : 0,
+                          text);
+            std::printf("move %s\n", text);
+        } else {
+            plainMoveText(from, to, letter, text);
+            std::printf("%d. ... %s\n", gameMoveNumber(game, game.plyCount), text);
+        }
         std::fflush(stdout);
+        rememberExpectedReply(game.plyCount);
     }
 
     prepareEvaluation();
     checkGameEnd(1, score, game.engineSide);
     // The move's thinking time comes off the engine's clock (the period and increment with it).
     chargeMoveTime(elapsedSeconds(), elapsedMilliseconds());
+    return true;
 }

@@ -7,6 +7,9 @@
 // (a relative one is put under the file's folder).
 constexpr int PathSize = 4096;
 
+constexpr const char* ProgramName = "Torvik";
+constexpr const char* ProgramVersion = "4.6";
+
 struct EngineState {
     char configurationFile[PathSize];  // the file read at start-up, empty when none was found
     char bookPath[PathSize];           // the book's folder
@@ -19,7 +22,7 @@ struct EngineState {
     int modeFlags[12];    // items 1, 6, 7, 9, 10 of "mode": kept, read by nothing else
     int epd2diagMode;     // started with "EPD2DIAG.EPD": one problem, then the program ends
     int quitRequested;    // set by "quit" and "exit"; the main loop ends when it sees it
-    int resignThreshold;  // centipawns; a score below it counts towards resigning
+    int resignThreshold;  // centipawns; a score below it counts towards resigning (INT_MIN: never)
     int resignCount;      // searches in a row below resignThreshold
 };
 

@@ -30,9 +30,6 @@
 
 namespace {
 
-const char* const ProgramName = "Torvik";
-const char* const ProgramVersion = "4.6";
-
 void printBanner() {
     std::printf("/**************/\n");
     std::printf("/* %s %s */\n", ProgramName, ProgramVersion);
@@ -43,20 +40,6 @@ void printBanner() {
 const char* const ConfigurationFileName = "Torvik4.ini";
 // A Windows folder when the file names none: normally absent here, so no tables are found.
 const char* const DefaultTablebasePath = "C:\\Tb";
-
-// A folder list as written in the file, its relative folders put under base; the text is kept as
-// written when no folder changes (so the start-up line shows what the user wrote).
-std::string resolvedFolderList(const std::string& written, const std::string& base) {
-    std::string joined;
-    bool changed = false, first = true;
-    for (const std::string& folder : splitFolderList(written)) {
-        const std::string resolved = resolvePath(folder, base);
-        changed = changed || resolved != folder;
-        joined += (first ? "" : ";") + resolved;
-        first = false;
-    }
-    return changed ? joined : written;
-}
 
 // Into a PathSize buffer of EngineState, cut short if ever longer.
 void storePath(char* out, const std::string& path) { std::snprintf(out, PathSize, "%s", path.c_str()); }
@@ -108,6 +91,9 @@ void readConfiguration() {
     if (cacheMb > (1LL << 40)) cacheMb = 1LL << 40;
     if (cacheMb < -(1LL << 40)) cacheMb = -(1LL << 40);
     engine.tablebaseCacheBytes = cacheMb * (1LL << 20);
+    // 1 (the default): the classic dialogue of protocol 1; 2, as the shipped files set it: protocol 2,
+    // which the interfaces of today need.
+    interfaceStyle.protocol = readProfileInt(file, "Interface", "Protocol", 1) >= 2 ? 2 : 1;
 }
 
 // One argument at most: "xboard" answers "Chess" for the interface; "EPD2DIAG.EPD" starts the
@@ -135,14 +121,15 @@ void mainLoop() {
     int pendingFrom = -1, pendingTo = -1;
     char pendingPromotion = ' ';
     for (;;) {
-        playEngineMove(pendingFrom, pendingTo, pendingPromotion);
+        const bool played = playEngineMove(pendingFrom, pendingTo, pendingPromotion);
         if (inputClosed()) break;
         pendingFrom = pendingTo = -1;
         pendingPromotion = ' ';
 
         Move opponentMove = 0, engineAnswer = 0;
-        // No pondering in a game the interface does not share (a refused set-up).
-        if (searchLimits.ponderEnabled && ponderPredictionAvailable() && !setUpPositionRefused())
+        // No pondering in a game the interface does not share (a refused set-up), nor after a
+        // search a command cut short without a move.
+        if (played && searchLimits.ponderEnabled && ponderPredictionAvailable() && !setUpPositionRefused())
             ponder(game, &opponentMove, &engineAnswer);
         if (inputClosed()) break;
         if (opponentMove != 0) {

@@ -22,6 +22,18 @@ std::string folderOf(const std::string& path) {
     return slash == 0 ? "/" : path.substr(0, slash);
 }
 
+std::string resolvedFolderList(const std::string& written, const std::string& base) {
+    std::string joined;
+    bool changed = false, first = true;
+    for (const std::string& folder : splitFolderList(written)) {
+        const std::string resolved = resolvePath(folder, base);
+        changed = changed || resolved != folder;
+        joined += (first ? "" : ";") + resolved;
+        first = false;
+    }
+    return changed ? joined : written;
+}
+
 std::string resolvePath(const std::string& path, const std::string& base) {
     if (path.empty()) return path;
     if (path[0] == '~' && (path.size() == 1 || path[1] == '/')) {

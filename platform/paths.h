@@ -12,3 +12,6 @@ std::string folderOf(const std::string& path);
 // "~" or "~/..." starts at $HOME (kept as written when HOME is not set); a relative path is
 // taken under base unless base is empty; an empty path stays empty.
 std::string resolvePath(const std::string& path, const std::string& base);
+// A folder list with each folder resolved as by resolvePath, joined by ";"; the text is kept as
+// written when no folder changes (so a message shows what the user wrote).
+std::string resolvedFolderList(const std::string& written, const std::string& base);

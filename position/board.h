@@ -45,10 +45,18 @@ struct GameRecord {
     uint8_t startEpSquare, startWhiteCastling, startBlackCastling;
     int32_t startLastIrreversiblePly;
     int32_t startSideToMove;
-    uint32_t moves[MaxGamePlies];  // from + 64 * to + 4096 * piece
+    uint32_t moves[MaxGamePlies];  // from, to, piece and promotion in the bits of a Move
     HashKey keys[MaxGamePlies];    // keys[n] = key after n plies; the search appends beyond plyCount
     int32_t plyCount;
     int32_t engineSide;
+    // The position at ply basePly of the record (the start; or where a long game's dropped
+    // plies end, or where "white"/"black" changed the side to move): taking moves back
+    // replays the record from here, and cannot go further back.
+    int32_t basePly;
+    int32_t baseBoard[64];
+    uint8_t baseEpSquare, baseWhiteCastling, baseBlackCastling;
+    int32_t baseLastIrreversiblePly;
+    int32_t baseSideToMove;
     // Plies of a long game dropped from the front of moves and keys (gameMakeRoom); they still
     // count in the move numbers.
     int32_t droppedPlies;

@@ -67,6 +67,10 @@ void plainMoveText(int from, int to, char promotionLetter, char* buffer) {
     *buffer = 0;
 }
 
+void coordinateMoveText(Move m, char* buffer) {
+    plainMoveText(moveFrom(m), moveTo(m), BlackPieceLetters[movePromotion(m)], buffer);
+}
+
 void moveToString(Move m, char* buffer) {
     int from = moveFrom(m), to = moveTo(m);
     if (m == Move(-1) || (from == 63 && to == 63)) {
@@ -128,7 +132,7 @@ bool applyGameMove(GameRecord& g, int from, int to, char promo) {
     const int ply = g.plyCount;
 
     g.epSquare = NoSquare;
-    g.moves[ply] = uint32_t(from | to << 6 | std::abs(mover) << 12);
+    g.moves[ply] = uint32_t(from | to << 6 | std::abs(mover) << 12 | promotion << 18);
 
     // Castling is known by the king's squares alone; the rights are not consulted.
     bool castled = false;

@@ -5,10 +5,14 @@
 
 #include "position/board.h"
 
-// What the interface on the other side expects ("fritz": no "(HT)" for the empty move, no
-// resigning, no clock period top-up). Written by the driver's "fritz" command.
+// What the interface on the other side expects. Written by the driver: the configuration sets
+// the protocol, "fritz" and "post"/"nopost" the rest.
 struct InterfaceStyle {
-    int fritzMode;
+    int fritzMode;  // no "(HT)" for the empty move, no resigning, no clock period top-up
+    // 1: the classic dialogue of xboard protocol 1 ("N. ... e2e4", thinking time in seconds);
+    // 2: protocol 2 ("move e2e4", time in hundredths, protover, ping, undo, analyze, ...).
+    int protocol = 1;
+    int showThinking = 1;  // thinking lines after "post" (the start), none after "nopost"
 };
 extern InterfaceStyle interfaceStyle;
 
@@ -20,6 +24,9 @@ void moveToString(Move m, char* buffer);
 // The protocol's plain form: from-square, to-square and the promotion letter if any (0 or a
 // space for none), without capture or check marks; buffer of at least 6 characters.
 void plainMoveText(int from, int to, char promotionLetter, char* buffer);
+// The plain form of a move with its promotion letter in lower case ("e7e8q"), castling as the
+// king's move: what protocol 2's interfaces read.
+void coordinateMoveText(Move m, char* buffer);
 // The only code that extends a game by one ply. No legality test. Returns false, with a
 // message and the game unchanged, when the game already holds MaxGamePlies - 1 plies, a
 // square is off the board or the from-square is empty. A promotion without a letter n, b, r or

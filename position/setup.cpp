@@ -3,13 +3,50 @@
 #include "position/setup.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
 #include "platform/input.h"
+#include "position/notation.h"
 #include "position/signatures.h"
+
+namespace {
+
+// The current position becomes the one the record's moves are replayed from.
+void keepAsBase(GameRecord& g) {
+    g.basePly = g.plyCount;
+    std::memcpy(g.baseBoard, g.board, sizeof g.board);
+    g.baseEpSquare = g.epSquare;
+    g.baseWhiteCastling = g.whiteCastling;
+    g.baseBlackCastling = g.blackCastling;
+    g.baseLastIrreversiblePly = g.lastIrreversiblePly;
+    g.baseSideToMove = g.sideToMove;
+}
+
+// The position after the record's first `plies` plies (at least basePly, and all of them still in
+// its move list), replayed from its base; the plies after them are dropped. The moves were legal
+// when played, so each applies again.
+void replayFromBase(GameRecord& g, int plies) {
+    assert(plies >= g.basePly && plies < MaxGamePlies);
+    std::memcpy(g.board, g.baseBoard, sizeof g.board);
+    g.epSquare = g.baseEpSquare;
+    g.whiteCastling = g.baseWhiteCastling;
+    g.blackCastling = g.baseBlackCastling;
+    g.lastIrreversiblePly = g.baseLastIrreversiblePly;
+    g.sideToMove = g.baseSideToMove;
+    g.plyCount = g.basePly;
+    for (int i = g.basePly; i < plies; ++i) {
+        const Move m = g.moves[i];
+        const bool applied = applyGameMove(g, moveFrom(m), moveTo(m), PieceLetters[movePromotion(m)]);
+        assert(applied);
+        (void)applied;
+    }
+}
+
+}  // namespace
 
 void gameSetBoard(GameRecord& g, const int32_t board[64], int side) {
     for (int s = 0; s < 64; ++s) g.board[s] = g.startBoard[s] = board[s];
@@ -23,6 +60,7 @@ void gameSetBoard(GameRecord& g, const int32_t board[64], int side) {
     g.droppedPlies = 0;
     g.keys[0] = gameBoardKey(g.board);
     g.engineSide = side ^ 1;
+    keepAsBase(g);
 }
 
 void gameRestart(GameRecord& g) {
@@ -36,10 +74,16 @@ void gameRestart(GameRecord& g) {
     g.droppedPlies = 0;
     g.keys[0] = gameBoardKey(g.board);
     g.engineSide = g.sideToMove ^ 1;
+    keepAsBase(g);
 }
 
 void gameSetSide(GameRecord& g, int side) {
-    g.sideToMove = side;
+    // The moves before a change of the side to move no longer lead here: they stay for the
+    // repetition test but cannot be taken back.
+    if (side != g.sideToMove) {
+        g.sideToMove = side;
+        keepAsBase(g);
+    }
     g.engineSide = side ^ 1;
 }
 
@@ -164,9 +208,24 @@ void gameMakeRoom(GameRecord& g) {
     const int drop =
         std::clamp(std::max(g.lastIrreversiblePly, g.plyCount - (FiftyMovePlies + 2)), 0, g.plyCount);
     const int kept = g.plyCount - drop;
+    // A base among the dropped plies moves to the first ply kept.
+    if (g.basePly < drop) {
+        const int now = g.plyCount;
+        replayFromBase(g, drop);
+        keepAsBase(g);
+        replayFromBase(g, now);
+    }
     std::memmove(g.moves, g.moves + drop, sizeof g.moves[0] * size_t(kept));
     std::memmove(g.keys, g.keys + drop, sizeof g.keys[0] * size_t(kept + 1));
     g.plyCount = kept;
     g.lastIrreversiblePly = std::max(0, g.lastIrreversiblePly - drop);
+    g.basePly -= drop;
+    g.baseLastIrreversiblePly = std::max(0, g.baseLastIrreversiblePly - drop);
     g.droppedPlies += drop;
+}
+
+bool gameTakeBack(GameRecord& g, int plies) {
+    if (plies < 0 || g.plyCount - plies < g.basePly) return false;
+    replayFromBase(g, g.plyCount - plies);
+    return true;
 }

@@ -27,3 +27,7 @@ constexpr int GameRoomPlies = MaxPly + 4;
 // right (nothing before it can repeat), keeping at most the last FiftyMovePlies + 2 plies so
 // that a game past the fifty-move limit stays past it. The caller reloads the Position.
 void gameMakeRoom(GameRecord& g);
+// Takes the last `plies` plies back (the engine keeps its colour); false, the game unchanged,
+// when the record holds fewer (a long game's dropped plies cannot be taken back). The caller
+// reloads the Position.
+bool gameTakeBack(GameRecord& g, int plies);

@@ -1,7 +1,8 @@
 // Every word the engine takes as a command, in one table: the protocol's, the console's and
-// those read while a search runs. For each word the table says what it is and how each of the
-// two readers takes it: the command loop between moves and the search's poll. Both read their
-// words through readCommand and act on what it answers.
+// those read while a search runs. For each word the table says what it is, how each of the two
+// readers takes it (the command loop between moves and the search's poll) and under which
+// protocol version (interfaceStyle.protocol). Both read their words through readCommand and act
+// on what it answers.
 #pragma once
 
 #include <cstdint>
@@ -20,7 +21,7 @@ enum class Command : uint8_t {
     Probleme,
     Perf,
     Perft,
-    Ignored,  // accepted and ignored: console words of other programs, "xboard", "post"
+    Ignored,  // accepted and ignored: console words of other programs, "xboard"
     Joue,
     Couleur,
     Setboard,
@@ -47,6 +48,25 @@ enum class Command : uint8_t {
     Stop,
     Continue,  // "continue", "."
     Tr,
+    // Protocol 2 only:
+    Protover,
+    St,
+    Undo,
+    Remove,
+    Ping,
+    Otim,
+    Post,
+    Nopost,
+    Analyze,       // "analyze", "analyse"
+    ExitAnalysis,  // "exit"
+    Playother,
+    Hint,
+    Bk,
+    Draw,
+    Memory,
+    Egtpath,
+    Option,
+    Informative,  // what the interface tells that needs no action: "computer", "name ...", "rating ..."
     // Words outside the table:
     CoordinateMove,  // a move ("e2e4", "e7e8q"), as the reader of that place recognises one
     Number,          // between moves, a word starting with a digit: an argument of a command we do not know

@@ -23,6 +23,15 @@ bool ponderPredictionAvailable() {
     return root.pvLength >= 2 && isRealMove(root.pv[1]);
 }
 
+void rememberExpectedReply(int gamePly) {
+    ponderState.expectedReply = ponderPredictionAvailable() ? searchStack[0].pv[1] : 0;
+    ponderState.expectedReplyPly = gamePly;
+}
+
+Move expectedReplyAt(int gamePly) {
+    return gamePly == ponderState.expectedReplyPly ? ponderState.expectedReply : 0;
+}
+
 int ponder(const GameRecord& played, Move* opponentMove, Move* engineMove) {
     int savedMaxDepth = searchLimits.maxDepth;
     ponderState.ownMaxDepth = savedMaxDepth;
@@ -37,10 +46,13 @@ int ponder(const GameRecord& played, Move* opponentMove, Move* engineMove) {
     *engineMove = 0;
     ponderState.predictedMove = searchStack[0].pv[1];
 
-    std::printf("Je suppose le coup : ");
-    moveToText(stdout, ponderState.predictedMove);
-    std::printf("\n");
-    std::fflush(stdout);
+    // Protocol 2's interfaces ask for the expected move with "hint" instead.
+    if (interfaceStyle.protocol < 2) {
+        std::printf("Je suppose le coup : ");
+        moveToText(stdout, ponderState.predictedMove);
+        std::printf("\n");
+        std::fflush(stdout);
+    }
 
     searchLimits.maxDepth = UnlimitedDepth;
     // The expected reply goes on a copy: the game itself stays as it was.

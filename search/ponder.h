@@ -20,8 +20,18 @@ struct PonderState {
     int legalReplyCount;
     int ownMaxDepth;      // the depth limit of the engine's own searches, back in force after a hit
     int replyMoveNumber;  // the number of the opponent's move in the game, echoed with it
+    // The reply the engine's last move expects, for a "hint" while the game is still at the ply
+    // after that move (expectedReplyPly); 0 when the search left none.
+    Move expectedReply;
+    int expectedReplyPly;
 };
 extern PonderState ponderState;
+
+// After the engine's move: the reply its search expects becomes the hint of the game's ply
+// gamePly (the driver calls it).
+void rememberExpectedReply(int gamePly);
+// The hint for the game at ply gamePly between moves, 0 when there is none.
+Move expectedReplyAt(int gamePly);
 
 // True when the last search left an expected reply to ponder on.
 bool ponderPredictionAvailable();

@@ -54,6 +54,18 @@ void buildRootList() {
     sortRootMovesByKey();
 }
 
+// The book is asked until four searches in a row find nothing in it; a hit starts the count
+// again ("new" does too).
+Move bookMove() {
+    if (searchLimits.bookState >= 1 && searchLimits.bookState <= 4) {
+        const Move m = probeBook(rootSide);
+        searchLimits.bookState = m != 0 ? 1 : searchLimits.bookState + 1;
+        return m;
+    }
+    ++searchLimits.bookState;
+    return 0;
+}
+
 void clearRootPass() {
     for (int i = 0; i < rootState.moveCount; ++i) rootState.moves[i].searched = 0;
 }
@@ -77,6 +89,7 @@ int iterativeDeepening() {
     markSearchStart();
     allocateTime();
     searchState.stopSearch = 0;
+    searchState.abandoned = 0;
     searchState.nodeCount = 0;
 
     evalRoot.lazyMargin = StartLazyMargin;
@@ -105,19 +118,9 @@ int iterativeDeepening() {
     // No legal move: the driver announces the mate or stalemate.
     if (rootState.moveCount == 0) return -MateScore;
 
-    Move forced = 0;
-    // The book is asked until four searches in a row find nothing in it; a hit starts the count
-    // again ("new" does too).
-    if (searchLimits.bookState >= 1 && searchLimits.bookState <= 4) {
-        forced = probeBook(rootSide);
-        if (forced != 0)
-            searchLimits.bookState = 1;
-        else
-            ++searchLimits.bookState;
-    } else {
-        ++searchLimits.bookState;
-    }
-    if (forced == 0 && rootState.moveCount == 1) forced = rootState.moves[0].move;
+    // An analysis searches whatever the book or the move count says.
+    Move forced = searchLimits.analysing ? 0 : bookMove();
+    if (forced == 0 && rootState.moveCount == 1 && !searchLimits.analysing) forced = rootState.moves[0].move;
     // A book move or the only legal one is played without a search, scored 0.
     if (forced != 0) {
         root.pvLength = 1;
@@ -198,6 +201,9 @@ int iterativeDeepening() {
         searchState.lastCompletedDepth = searchState.iterationDepth;
         ++searchState.iterationDepth;
         searchState.rootScore = searchState.previousIterationScore = s;
+        if (searchLimits.analysing) continue;
+        rootState.engineScore = s;
+        rootState.engineScoreKnown = 1;
         // A mate better than the one announced last time settles the move.
         if (s > MateBound && s > rootState.lastMateScore) break;
     }
@@ -207,6 +213,7 @@ int iterativeDeepening() {
         root.pv[1] = 0;
         root.pvLength = 1;
     }
-    if (searchState.rootScore > MateBound) rootState.lastMateScore = searchState.rootScore;
+    if (searchState.rootScore > MateBound && !searchLimits.analysing)
+        rootState.lastMateScore = searchState.rootScore;
     return searchState.rootScore;
 }

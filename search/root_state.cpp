@@ -35,7 +35,10 @@ void sortRootRecords(int first, Key key) {
 
 }  // namespace
 
-void forgetLastMate() { rootState.lastMateScore = 0; }
+void forgetPreviousGame() {
+    rootState.lastMateScore = 0;
+    rootState.engineScoreKnown = 0;
+}
 
 void rootToFront(int n) {
     if (n < 1 || n > rootState.moveCount) return;

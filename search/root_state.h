@@ -24,11 +24,16 @@ struct RootState {
     int moveCount = -1;
     // Root score of the last search that found a mate (above MateBound); 0 again at a new game.
     int lastMateScore = 0;
+    // The engine's view of the game: the score of its last completed iteration, its own searches
+    // and ponders (not an analysis), for a draw offer. Not known again at a new game.
+    int engineScore = 0;
+    int engineScoreKnown = 0;
 };
 extern RootState rootState;
 
-// A new game: no mate announced yet (the driver calls it with the start position).
-void forgetLastMate();
+// A new game: no mate announced and no score known yet (the driver calls it with the start
+// position).
+void forgetPreviousGame();
 
 // Record n - 1 (and its list entry) to the head, marked searched.
 void rootToFront(int n);

@@ -15,6 +15,7 @@ struct SearchLimits {
     int maxDepth;               // "niveau", "sd"; pondering lifts it, a ponder hit puts it back
     int tablebasePieces;        // largest tablebase found at start-up, 0 for none
     int bookState;              // 0: no book; 1..4: probe the book; the root counts misses
+    int analysing;              // "analyze": no book, no clock, no end but the depth, every line shown
 };
 
 extern SearchLimits searchLimits;  // written by the driver; the root counts bookState on,

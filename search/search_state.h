@@ -62,6 +62,9 @@ struct SearchState {
     Move previousPv[MaxPly];
     int lastCompletedDepth;
     int pondering;  // the search runs on the opponent's time
+    // A command took the move away (a new game, a takeback, the end of the game): nothing is
+    // played, and the word waits for the command loop.
+    int abandoned;
 };
 
 extern SearchState searchState;

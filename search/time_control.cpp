@@ -8,6 +8,7 @@
 #include "platform/saturate.h"
 #include "position/board.h"
 #include "position/notation.h"
+#include "search/search_limits.h"
 #include "search/search_state.h"
 
 MoveTimer moveTimer;
@@ -153,7 +154,8 @@ constexpr long long LargeDropMargin = 66;
 
 // The limits are whole seconds: past L seconds means past L * 1000 milliseconds.
 int timeUpAt(int64_t elapsed, int atRootMove) {
-    if (searchState.pondering) return 0;
+    // Thinking on the opponent's time, or analysing: no clock runs for us.
+    if (searchState.pondering || searchLimits.analysing) return 0;
     // The clock itself, even before the first iteration is complete: the root then plays the
     // best move so far, or the head of its ordered list.
     if (elapsed >= moveTimer.clockDeadline) return 1;

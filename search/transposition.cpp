@@ -64,6 +64,15 @@ bool allocateTranspositionTable(int sizeLog2) {
     return true;
 }
 
+int tableSizeForMemory(int64_t bytes) {
+    // 16 K entries a table: half a megabyte, room for a search of a few seconds.
+    constexpr int SmallestSize = 14;
+    const int64_t forTables = bytes - int64_t(PawnHashEntries * sizeof(PawnHashEntry));
+    int size = SmallestSize;
+    while (size < 32 && (int64_t(sizeof(SlotPair)) << (size + 1)) <= forTables) ++size;
+    return size;
+}
+
 void releaseTranspositionTable() {
     releaseLargeBlock(slots, slotBytes);
     slots = nullptr;

@@ -37,6 +37,9 @@ enum TableProbeResult {
 // Allocates both tables with 2^sizeLog2 entries each (and the pawn hash table beside them),
 // cleared. False, with nothing allocated, when the size is unusable or memory is short.
 bool allocateTranspositionTable(int sizeLog2);
+// The largest size (log2 of the entries of each table) whose tables and pawn hash table fit in
+// bytes; the smallest size the engine takes when even that does not fit.
+int tableSizeForMemory(int64_t bytes);
 void releaseTranspositionTable();
 void clearTranspositionTable();
 

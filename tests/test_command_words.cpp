@@ -8,6 +8,7 @@
 #include "platform/command_tokens.h"
 #include "platform/input.h"
 #include "position/board.h"
+#include "position/notation.h"
 #include "position/setup.h"
 #include "search/command_words.h"
 #include "search/ponder.h"
@@ -62,6 +63,39 @@ void startFresh() {
     resetEngineState();
     setStartPosition();
     gameSetBoard(game, InitialBoard, White);
+}
+
+// Protocol 2 adds its words and reads every word during a search as the loop does; the
+// protocol-1 meanings of "draw", "exit", "?" and "." give way to protocol 2's.
+TEST(CommandWords, Protocol2Words) {
+    struct Case {
+        const char* word;
+        Command protocol1, protocol2;
+    };
+    const Case cases[] = {
+        {"protover", Command::Unknown, Command::Protover},
+        {"st", Command::Unknown, Command::St},
+        {"undo", Command::Unknown, Command::Undo},
+        {"remove", Command::Unknown, Command::Remove},
+        {"ping", Command::Unknown, Command::Ping},
+        {"analyze", Command::Unknown, Command::Analyze},
+        {"analyse", Command::Analyse, Command::Analyze},
+        {"draw", Command::Refused, Command::Draw},
+        {"exit", Command::Exit, Command::ExitAnalysis},
+        {"?x", Command::MoveNow, Command::Unknown},
+        {".", Command::Unknown, Command::Continue},
+        {"name", Command::Unknown, Command::Informative},
+        {"new", Command::New, Command::New},
+        {"e2e4", Command::CoordinateMove, Command::CoordinateMove},
+    };
+    for (const Case& c : cases) {
+        interfaceStyle.protocol = 1;
+        EXPECT_EQ(classifyCommandWord(c.word, CommandPlace::BetweenMoves), c.protocol1) << c.word;
+        interfaceStyle.protocol = 2;
+        EXPECT_EQ(classifyCommandWord(c.word, CommandPlace::BetweenMoves), c.protocol2) << c.word;
+        EXPECT_EQ(classifyCommandWord(c.word, CommandPlace::DuringSearch), c.protocol2) << c.word;
+    }
+    interfaceStyle.protocol = 1;
 }
 
 // The loop returns at the end of its input and on "quit", which closes the input: the words

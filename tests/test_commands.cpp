@@ -2,10 +2,12 @@
 // the game record. Every input ends with a word that hands the move to the engine.
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <functional>
 #include <ostream>
 #include <string>
 
+#include "book/opening_book.h"
 #include "driver/command_loop.h"
 #include "driver/engine_state.h"
 #include "platform/command_tokens.h"
@@ -15,6 +17,7 @@
 #include "search/root_state.h"
 #include "search/search_limits.h"
 #include "search/time_control.h"
+#include "search/transposition.h"
 #include "support/fixtures.h"
 
 namespace {
@@ -208,6 +211,87 @@ INSTANTIATE_TEST_SUITE_P(
                     [] {
                         EXPECT_EQ(game.plyCount, 0);
                         EXPECT_EQ(game.board[E8], -King);
+                    }},
+        // "new" leaves force mode, as interfaces expect: White's first move hands over.
+        CommandCase{"NewLeavesForceMode", "force\nnew\ne2e4\n",
+                    [] {
+                        EXPECT_EQ(game.plyCount, 1);
+                        EXPECT_EQ(game.engineSide, Black);
+                    }}),
+    [](const ::testing::TestParamInfo<CommandCase>& p) { return std::string(p.param.name); });
+
+// The same loop under protocol 2 (what the shipped configuration sets).
+class Protocol2LoopTest : public ::testing::TestWithParam<CommandCase> {};
+
+TEST_P(Protocol2LoopTest, LeavesTheExpectedState) {
+    startFresh();
+    interfaceStyle.protocol = 2;
+    run(GetParam().input);
+    GetParam().check();
+    interfaceStyle.protocol = 1;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Protocol2, Protocol2LoopTest,
+    ::testing::Values(
+        // "st": seconds a move; the depth limit stays as it was.
+        CommandCase{"St", "sd 9\nst 7\njoue\n",
+                    [] {
+                        EXPECT_EQ(gameClock.fixedMoveTime, 7);
+                        EXPECT_EQ(gameClock.fixedTimeMode, 1);
+                        EXPECT_EQ(searchLimits.maxDepth, 9);
+                    }},
+        // "sd" beside a clock limits the depth and keeps the clock.
+        CommandCase{"SdKeepsTheClock", "level 40 5 0\nsd 6\njoue\n",
+                    [] {
+                        EXPECT_EQ(searchLimits.maxDepth, 6);
+                        EXPECT_EQ(gameClock.fixedTimeMode, 0);
+                        EXPECT_EQ(gameClock.remainingTime, 291);
+                    }},
+        // A new game: no depth limit, force mode left, the period's clock started afresh.
+        CommandCase{"NewLiftsTheDepthLimit", "level 40 5 0\ntime 100\nsd 5\nforce\nnew\ne2e4\n",
+                    [] {
+                        EXPECT_EQ(searchLimits.maxDepth, UnlimitedDepth);
+                        EXPECT_EQ(gameClock.remainingTime, 291);
+                        EXPECT_EQ(gameClock.movesToGo, 40);
+                        EXPECT_EQ(game.plyCount, 1);
+                    }},
+        CommandCase{"UndoAndRemove", "force\ne2e4\ne7e5\ng1f3\nundo\nremove\ng1f3\ngo\n",
+                    [] {
+                        EXPECT_EQ(game.plyCount, 1);
+                        EXPECT_EQ(game.board[F3], Knight);
+                        EXPECT_EQ(game.board[E2], Pawn);
+                        EXPECT_EQ(game.board[E7], -Pawn);
+                        EXPECT_EQ(game.sideToMove, Black);
+                    }},
+        // With Black to move the engine takes White and waits for Black's move.
+        CommandCase{"Playother", "force\ne2e4\nplayother\nd7d5\n",
+                    [] {
+                        EXPECT_EQ(game.engineSide, White);
+                        EXPECT_EQ(game.plyCount, 2);
+                    }},
+        CommandCase{"MemoryAndOptions",
+                    "memory 64\noption Seuil d'abandon=0\noption Livre d'ouverture=0\n"
+                    "option Livre en mode tournoi=1\noption Cache des finales (Mo)=0\njoue\n",
+                    [] {
+                        // 2^20 slot pairs of 32 bytes and the pawn hash table within 64 MiB.
+                        EXPECT_EQ(engine.hashSizeLog2, 20);
+                        EXPECT_EQ(engine.resignThreshold, INT_MIN);
+                        EXPECT_FALSE(bookWanted());
+                        EXPECT_EQ(bookTournament(), 1);
+                        EXPECT_EQ(engine.tablebaseCacheBytes, 0);
+                        setBookWanted(true);
+                        setBookTournament(0);
+                        feedStandardInput("memory 1\njoue\n");
+                        commandLoop();
+                        EXPECT_EQ(engine.hashSizeLog2, 14);
+                        ASSERT_TRUE(allocateTranspositionTable(15));
+                    }},
+        // The result's comment is the rest of its line, braces or not: the next line is read.
+        CommandCase{"ResultReadsItsLine", "force\ne2e4\nresult 1-0 {no brace\ne2e4\n",
+                    [] {
+                        EXPECT_EQ(game.plyCount, 1);
+                        EXPECT_EQ(game.board[E4], Pawn);
                     }}),
     [](const ::testing::TestParamInfo<CommandCase>& p) { return std::string(p.param.name); });
 

@@ -4,6 +4,7 @@
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "book/position_line.h"
 #include "platform/input.h"
@@ -240,6 +241,84 @@ TEST_F(Setup, LongGameMakesRoomFromItsFront) {
     EXPECT_GT(game.plyCount - game.lastIrreversiblePly, FiftyMovePlies);
     EXPECT_EQ(game.keys[game.plyCount], gameBoardKey(game.board));
     EXPECT_EQ(game.keys[game.plyCount - 4], gameBoardKey(game.board));
+}
+
+// The fields of the game that a move changes: what a takeback must restore.
+void expectSameGame(const GameRecord& a, const GameRecord& b, const std::string& where) {
+    EXPECT_EQ(0, std::memcmp(a.board, b.board, sizeof a.board)) << where;
+    EXPECT_EQ(a.epSquare, b.epSquare) << where;
+    EXPECT_EQ(a.whiteCastling, b.whiteCastling) << where;
+    EXPECT_EQ(a.blackCastling, b.blackCastling) << where;
+    EXPECT_EQ(a.lastIrreversiblePly, b.lastIrreversiblePly) << where;
+    EXPECT_EQ(a.sideToMove, b.sideToMove) << where;
+    EXPECT_EQ(a.engineSide, b.engineSide) << where;
+    ASSERT_EQ(a.plyCount, b.plyCount) << where;
+    EXPECT_EQ(0, std::memcmp(a.keys, b.keys, sizeof(HashKey) * size_t(a.plyCount + 1))) << where;
+    EXPECT_EQ(0, std::memcmp(a.moves, b.moves, sizeof(uint32_t) * size_t(a.plyCount))) << where;
+}
+
+// Taking k plies back leaves the game as if only the first n - k had been played: castling on
+// both wings, en passant, promotions with and without capture, rights lost by rook and king.
+TEST_F(Setup, TakeBackReplaysTheGame) {
+    const std::vector<std::vector<const char*>> games = {
+        {"e2e4", "d7d5", "e4e5", "f7f5", "e5f6", "e8f7", "g1f3", "g8h6", "f1c4", "f7g6", "e1g1"},
+        {"b1c3", "b8c6", "d2d4", "d7d5", "c1f4", "c8f5", "d1d2", "d8d7", "e1c1", "e8c8", "h1g1", "d8e8"},
+        {"a2a4", "b7b5", "a4b5", "a7a6", "b5a6", "c8b7", "a6b7", "b8c6", "b7a8q", "g8f6", "a8d8", "e8d8"},
+        {"h2h4", "g7g5", "h4g5", "f7f6", "g5f6", "e7e5", "f6f7", "e8e7", "f7g8n", "h8g8"},
+    };
+    for (const auto& moves : games) {
+        const int n = int(moves.size());
+        for (int k = 0; k <= n; ++k) {
+            gameSetBoard(game, InitialBoard, White);
+            for (const char* m : moves) ASSERT_TRUE(applyTextMove(game, m)) << m;
+            ASSERT_TRUE(gameTakeBack(game, k));
+            GameRecord expected;
+            gameSetBoard(expected, InitialBoard, White);
+            for (int i = 0; i < n - k; ++i) ASSERT_TRUE(applyTextMove(expected, moves[size_t(i)]));
+            expectSameGame(game, expected, std::string(moves[0]) + " less " + std::to_string(k));
+        }
+        // More than the game holds: refused, nothing changes.
+        const GameRecord before = game;
+        EXPECT_FALSE(gameTakeBack(game, 1));
+        EXPECT_EQ(0, std::memcmp(&before, &game, sizeof game));
+    }
+}
+
+// A takeback reaches back only as far as the record does: not into the plies a long game
+// dropped, nor past a change of the side to move.
+TEST_F(Setup, TakeBackStopsWhereTheRecordBegins) {
+    const char* shuffle[] = {"g1f3", "g8f6", "f3g1", "f6g8"};
+    int ply = 0;
+    for (; ply < 400; ++ply) ASSERT_TRUE(applyTextMove(game, shuffle[ply % 4]));
+    ASSERT_TRUE(applyTextMove(game, "e2e4"));
+    const GameRecord afterPawn = game;
+    const char* blackFirst[] = {"g8f6", "g1f3", "f6g8", "f3g1"};
+    for (int i = 0; ++ply < MaxGamePlies - GameRoomPlies; ++i)
+        ASSERT_TRUE(applyTextMove(game, blackFirst[i % 4]));
+    gameMakeRoom(game);
+    ASSERT_EQ(game.droppedPlies, 400);
+    const int kept = game.plyCount;
+    EXPECT_FALSE(gameTakeBack(game, kept + 1));
+    ASSERT_TRUE(gameTakeBack(game, kept - 1));
+    EXPECT_EQ(0, std::memcmp(game.board, afterPawn.board, sizeof game.board));
+    EXPECT_EQ(game.sideToMove, afterPawn.sideToMove);
+    EXPECT_EQ(game.epSquare, afterPawn.epSquare);
+    EXPECT_EQ(game.keys[game.plyCount], afterPawn.keys[afterPawn.plyCount]);
+    // Back to before the pawn move: the initial position, the first ply the record holds.
+    ASSERT_TRUE(gameTakeBack(game, 1));
+    EXPECT_EQ(0, std::memcmp(game.board, InitialBoard, sizeof game.board));
+    EXPECT_EQ(game.plyCount, 0);
+    EXPECT_FALSE(gameTakeBack(game, 1));
+
+    gameSetBoard(game, InitialBoard, White);
+    for (const char* m : {"e2e4", "e7e5", "g1f3"}) ASSERT_TRUE(applyTextMove(game, m));
+    gameSetSide(game, White);  // White to move again after White's move
+    ASSERT_TRUE(applyTextMove(game, "f3g5"));
+    EXPECT_FALSE(gameTakeBack(game, 2));
+    ASSERT_TRUE(gameTakeBack(game, 1));
+    EXPECT_EQ(game.sideToMove, White);
+    EXPECT_EQ(game.board[F3], Knight);
+    EXPECT_EQ(game.plyCount, 3);
 }
 
 }  // namespace
