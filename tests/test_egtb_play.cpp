@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <bit>
+#include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -18,12 +20,14 @@
 #include "position/makemove.h"
 #include "position/movegen.h"
 #include "position/notation.h"
+#include "position/scores.h"
 #include "position/setup.h"
 #include "search/root_search.h"
 #include "search/root_state.h"
 #include "search/search_limits.h"
 #include "search/search_state.h"
 #include "support/egtb_tables.h"
+#include "support/engine_process.h"
 #include "support/fixtures.h"
 #include "support/search_setup.h"
 
@@ -173,6 +177,35 @@ TEST(TablebasePlayFiveMen, MatesAtTheTablesDistance) {
     EXPECT_EQ(playTables(names, perSide), 2 * perSide * int(names.size()));
     registerTablebases("", 0);
     searchLimits.tablebasePieces = 0;
+}
+
+// A protocol-2 interface names the tables with "egtpath": at depth 2 the engine sees the mate of
+// king and rook against king only through them; an unknown kind or a missing folder changes
+// nothing and stops nothing.
+TEST(TablebasePath, EgtpathRegistersTheTables) {
+    const std::string tables = generatedTablesDir(TableFolder::Raw);
+    if (tables.empty()) GTEST_SKIP() << "torvik-tbgen is not built here";
+    const std::string dir = makeTempDir();
+    std::ofstream(dir + "/Torvik4.ini") << "[Interface]\nProtocol=2\n[HashTable]\nSize=16\n";
+    const std::string position = "new\nforce\nsetboard 8/8/8/4k3/8/8/8/KR6 w - - 0 1\nsd 2\npost\ngo\n";
+    // The score of the last thinking line before the move.
+    auto lastScore = [](const std::string& output) {
+        int score = 0, depth, time, last = 0;
+        long nodes;
+        for (const std::string& line : splitLines(output))
+            if (std::sscanf(line.c_str(), "%d %d %d %ld", &depth, &score, &time, &nodes) == 4) last = score;
+        return last;
+    };
+    const EngineRun without =
+        runEngine("protover 2\negtpath gaviota " + tables + "\negtpath nalimov /nonexistent\n" + position,
+                  {"xboard"}, dir);
+    EXPECT_EQ(without.exitStatus, 0) << without.output;
+    EXPECT_LT(lastScore(without.output), MateBound) << without.output;
+    EXPECT_NE(without.output.find("move "), std::string::npos) << without.output;
+    const EngineRun with =
+        runEngine("protover 2\negtpath nalimov " + tables + "\n" + position, {"xboard"}, dir);
+    EXPECT_EQ(with.exitStatus, 0) << with.output;
+    EXPECT_GT(lastScore(with.output), MateBound) << with.output;
 }
 
 }  // namespace
