@@ -2,7 +2,8 @@
 // "edit" dialogues and "setboard" lines, read the way an interface or a console user would
 // send them. Each input is one run of the engine from its start-up to its return: "quit" and
 // the end of the input end the session as they do in the engine. Searches stop after a
-// thousand nodes in this build.
+// thousand nodes in this build. An input whose first byte is odd runs under protocol 2 (its
+// configuration file says so), the others under protocol 1.
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -32,6 +33,10 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (chdir(folder) != 0) std::abort();
+    FILE* ini = std::fopen("Torvik4.ini", "wb");
+    if (!ini) std::abort();
+    if (size > 0 && (data[0] & 1)) std::fputs("[Interface]\nProtocol=2\n", ini);
+    std::fclose(ini);
     FILE* f = std::fopen("input", "wb");
     if (!f) std::abort();
     std::fwrite(data, 1, size, f);
