@@ -7,7 +7,9 @@
 #   failure) and started as a GUI starts it, from an empty home folder with no Torvik4.ini but
 #   /etc/torvik's: no error at start-up, a book move at once, mates announced from the shipped
 #   tablebases, the order in which configuration files win, xboard listing the engine from its
-#   plugin file and playing a game to its end with the command that file gives;
+#   plugin file (also for a user who ran xboard before the installation, and once only after an
+#   upgrade) and playing a game to its end with the command that file gives, GNOME Chess and
+#   PyChess starting the engine from the entries shipped for them;
 # - a manual page that renders without a warning and documents every command word and
 #   configuration key the engine knows.
 # Exit status 77 (skipped) where the packaging or manual-page tools are missing.
@@ -38,13 +40,15 @@ installed_files() { (cd "$1" && find . -type f | sed 's|^\./||' | LC_ALL=C sort)
 
 # The files an installation under PREFIX (relative to the root, e.g. usr/local) puts there with
 # its configuration in SYSCONF: the engine, its manual page and documentation, the book, the
-# xboard plugin files, the tablebases when TABLES is 1, and the benchmark programs and tools
-# only when they were asked for.
+# xboard plugin files, the entries for other interfaces' engine lists, the tablebases when
+# TABLES is 1, and the benchmark programs and tools only when they were asked for.
 check_layout() {
   local root=$1 prefix=$2 sysconf=$3 tables=$4 expected files
   expected=$({
     printf '%s\n' "$prefix/games/torvik" "$prefix/share/doc/torvik/README.md" "$prefix/share/doc/torvik/manual.md" \
       "$prefix/share/doc/torvik/Torvik4.ini" "$prefix/share/man/man6/torvik.6.gz" \
+      "$prefix/share/doc/torvik/examples/gnome-chess-engines.conf" \
+      "$prefix/share/doc/torvik/examples/pychess-engines.json" \
       "$prefix/share/games/torvik/Torvik.bib" "$prefix/share/games/torvik/Zorozavadari.dor" \
       "$prefix/share/games/plugins/xboard/torvik.eng" "$prefix/share/games/plugins/logos/torvik.png" \
       "$sysconf/torvik/Torvik4.ini"
@@ -143,6 +147,9 @@ while read -r dep; do
 done <<<"$depends"
 grep -qx /etc/torvik/Torvik4.ini <<<"$(dpkg-deb --ctrl-tarfile "$deb" | tar -xOf - ./conffiles)" ||
   fail "/etc/torvik/Torvik4.ini is not a conffile"
+# The maintainer script that stamps xboard's plugin file (what it does is seen below, with dpkg).
+grep -qE '^-rwxr-xr-x .* \./postinst$' <<<"$(dpkg-deb --ctrl-tarfile "$deb" | tar -tvf -)" ||
+  fail "no executable postinst: $(dpkg-deb --ctrl-tarfile "$deb" | tar -tvf -)"
 
 root=$work/root
 dpkg -x "$deb" "$root"
@@ -156,6 +163,24 @@ cmp "$source/data/xboard/torvik.eng" "$eng" && [ "$(sed -n 2p "$eng")" = 'torvik
   [ "$(sed -n 3p "$eng")" = chess ] && [ "$(wc -l <"$eng")" = 3 ] || fail "unexpected plugin file: $(cat "$eng")"
 grep -q 'PNG image data, 100 x 50' <<<"$(file "$root/usr/share/games/plugins/logos/torvik.png")" ||
   fail "the logo is not a 100x50 PNG: $(file "$root/usr/share/games/plugins/logos/torvik.png")"
+# The entries for GNOME Chess (a key file: the xboard protocol, the installed engine and the
+# argument xboard at each difficulty) and PyChess (a JSON list of one engine); the GUIs
+# themselves read them below when they are installed.
+examples=$root/usr/share/doc/torvik/examples
+gnome_entry=$(sed -n '/^\[Torvik\]$/,/^\[/p' "$examples/gnome-chess-engines.conf")
+for line in protocol=cecp binary=/usr/games/torvik arg-easy-0=xboard arg-normal-0=xboard arg-hard-0=xboard; do
+  grep -qx "$line" <<<"$gnome_entry" || fail "no $line in GNOME Chess's entry: $gnome_entry"
+done
+[ "$(grep -c '^\[' "$examples/gnome-chess-engines.conf")" = 1 ] || fail "GNOME Chess's entry is not one group"
+if command -v python3 >/dev/null; then
+  python3 - "$examples/pychess-engines.json" <<'PY' || fail "unexpected PyChess entry: $(cat "$examples/pychess-engines.json")"
+import json, sys
+engines = json.load(open(sys.argv[1]))
+assert isinstance(engines, list) and len(engines) == 1
+e = engines[0]
+assert (e["name"], e["protocol"], e["command"], e["args"], e["recheck"]) == ("Torvik", "xboard", "/usr/games/torvik", ["xboard"], True)
+PY
+fi
 
 echo "== the manual page"
 page=$work/torvik.6
@@ -206,7 +231,20 @@ if [ "$(id -u)" != 0 ]; then
 fi
 cleanup() { dpkg -P torvik >/dev/null 2>&1 || true; }
 trap cleanup EXIT
+# xboard lists only the plugin files newer than the user's settings file: the settings of a user
+# who ran xboard after the package was built and before it was installed, for the check under
+# xboard below.
+plugin=/usr/share/games/plugins/xboard/torvik.eng
+built=$(stat -c %Y "$root$plugin")
+[ "$(date +%s)" -gt $((built + 1)) ] || sleep 2
+earlier=$work/xboard-earlier
+mkdir -p "$earlier"
+echo '-saveSettingsOnExit true' >"$earlier/xboardrc"
+touch -d "@$((built + 1))" "$earlier/xboardrc"
+installed_at=$(date +%s)
 dpkg -i "$deb" >"$work/dpkg.txt" 2>&1 || { cat "$work/dpkg.txt"; fail "dpkg -i failed"; }
+[ "$(stat -c %Y "$plugin")" -ge "$installed_at" ] ||
+  fail "the plugin file keeps the package's time $(stat -c %y "$plugin"), not the installation's"
 [ -x /usr/games/torvik ] && [ -f /etc/torvik/Torvik4.ini ] || fail "dpkg -i did not install the engine and /etc/torvik"
 [ ! -e /usr/games/Torvik4.ini ] || fail "a Torvik4.ini beside the installed engine"
 
@@ -221,7 +259,8 @@ printf '%s\n' "$out" | head -n 12
 ! grep -qiE 'erreur|error' <<<"$out" || fail "an error line at start-up"
 grep -qx "Biblioth.que d'ouverture (/usr/share/games/torvik)" <<<"$out" || fail "the installed book is not opened"
 grep -qx 'Configuration : /etc/torvik/Torvik4.ini' <<<"$out" || fail "/etc/torvik/Torvik4.ini not read"
-first=$(grep -nE '^1\. \.\.\. [a-h][1-8][a-h][1-8]$' <<<"$out" | head -n 1 | cut -d: -f1)
+# The move line under protocol 2 (the installed file sets it) or protocol 1.
+first=$(grep -nE '^(move |1\. \.\.\. )[a-h][1-8][a-h][1-8]$' <<<"$out" | head -n 1 | cut -d: -f1)
 [ -n "$first" ] || fail "no first move"
 thinking=$(head -n "$first" <<<"$out" | grep -cE '^ ?[0-9]+ -?[0-9]+ [0-9]+ +[0-9]+ ' || true)
 [ "$thinking" = 0 ] || fail "the first move was searched, not taken from the book"
@@ -288,6 +327,96 @@ else
   grep -E '^[0-9]+ <first *: ' "$game/debug.txt" | sed -E 's/^[0-9]+ <first *: //' >"$game/engine-lines.txt"
   grep -q "^Biblioth.que d'ouverture (/usr/share/games/torvik)$" "$game/engine-lines.txt" ||
     fail "the engine under xboard did not open the installed book"
+
+  echo "== xboard's list of a user who ran it before the installation, and after an upgrade"
+  # One game of Fairy-Max against itself from a mate in one: xboard starts, adds the new plugin
+  # files to the list, and saves its settings when the match ends. Prints how often the list
+  # holds the engine's command.
+  echo '6k1/5ppp/8/8/8/8/8/R5K1 w - - 0 1' >"$earlier/mate.fen"
+  times_listed() {
+    HOME=$earlier timeout 120 xvfb-run -a /usr/games/xboard -noGUI -popupExitMessage false \
+      -fcp /usr/games/fairymax -scp /usr/games/fairymax -matchGames 1 -loadPositionFile "$earlier/mate.fen" \
+      -mps 40 -tc 1 -soundProgram "" -settingsFile "$earlier/xboardrc" -saveSettingsFile "$earlier/xboardrc" \
+      -saveSettingsOnExit true >"$earlier/xboard.txt" 2>&1 || fail "xboard failed: $(cat "$earlier/xboard.txt")"
+    sed -n '/^-firstChessProgramNames/,/^}/p' "$earlier/xboardrc" | grep -cxF "\"$command\"" || true
+  }
+  [ "$(times_listed)" = 1 ] ||
+    fail "xboard does not list \"$command\" for settings saved before the installation: $(sed -n '/^-firstChessProgramNames/,/^}/p' "$earlier/xboardrc")"
+  # The upgrade (the same package again) unpacks the file with the package's time: the maintainer
+  # script stamps it again, and xboard, which sees it as new, lists the engine once all the same.
+  sleep 1
+  upgraded_at=$(date +%s)
+  dpkg -i "$deb" >"$work/dpkg.txt" 2>&1 || { cat "$work/dpkg.txt"; fail "the upgrade failed"; }
+  [ "$(stat -c %Y "$plugin")" -ge "$upgraded_at" ] && [ "$(stat -c %Y "$plugin")" -gt "$(stat -c %Y "$earlier/xboardrc")" ] ||
+    fail "the upgrade left the plugin file at $(stat -c %y "$plugin")"
+  [ "$(times_listed)" = 1 ] ||
+    fail "after an upgrade xboard does not list \"$command\" once: $(sed -n '/^-firstChessProgramNames/,/^}/p' "$earlier/xboardrc")"
+fi
+
+echo "== GNOME Chess and PyChess start the engine from the entries the manual adds to their lists"
+manual=/usr/share/doc/torvik/manual.md
+# The commands of the manual, run for a user of their own (a home folder of the test's).
+manual_commands() { sed -n "/^    $1/,/^\$/p" "$manual" | sed 's/^    //'; }
+# Waits up to 30 s for "/usr/games/torvik xboard" started by a process named $1 and prints that
+# parent's process id.
+engine_parent() {
+  local i d ppid
+  for i in $(seq 60); do
+    for d in /proc/[0-9]*; do
+      [ "$(tr '\0' ' ' <"$d/cmdline" 2>/dev/null)" = "/usr/games/torvik xboard " ] || continue
+      ppid=$(awk '/^PPid:/ { print $2 }' "$d/status" 2>/dev/null)
+      [ -n "$ppid" ] && [ "$(cat "/proc/$ppid/comm" 2>/dev/null)" = "$1" ] && { echo "$ppid"; return 0; }
+    done
+    sleep 0.5
+  done
+  return 1
+}
+if ! command -v xvfb-run >/dev/null || [ ! -x /usr/games/gnome-chess ]; then
+  echo "gnome-chess or xvfb missing: skipped"
+else
+  gnome=$work/gnome-chess
+  mkdir -p "$gnome/.config/glib-2.0/settings"
+  commands=$(manual_commands 'mkdir -p ~\/.config\/gnome-chess$')
+  [ "$(wc -l <<<"$commands")" -ge 3 ] || fail "no commands for GNOME Chess in the manual: $commands"
+  HOME=$gnome bash -euc "$commands" || fail "the manual's commands for GNOME Chess failed"
+  grep -qx '\[Torvik\]' "$gnome/.config/gnome-chess/engines.conf" && grep -qx '\[Fairy-Max\]' "$gnome/.config/gnome-chess/engines.conf" ||
+    fail "the user's list is not the system's with Torvik's entry"
+  # The opponent chosen in the preferences (kept in a file of the home folder); GNOME Chess plays
+  # Black, so the engine moves first.
+  printf "[org/gnome/Chess]\nopponent='Torvik'\nplay-as='black'\n" >"$gnome/.config/glib-2.0/settings/keyfile"
+  env -i HOME="$gnome" PATH=/usr/bin:/bin LANG=C.UTF-8 GSETTINGS_BACKEND=keyfile \
+    timeout 120 xvfb-run -a /usr/games/gnome-chess >"$gnome/gui.txt" 2>&1 &
+  gui=$!
+  parent=$(engine_parent gnome-chess) || { kill "$gui"; fail "GNOME Chess did not start \"/usr/games/torvik xboard\""; }
+  kill "$parent"
+  wait "$gui" || true
+  echo "GNOME Chess started /usr/games/torvik xboard"
+fi
+if ! command -v xvfb-run >/dev/null || [ ! -x /usr/games/pychess ]; then
+  echo "pychess or xvfb missing: skipped"
+else
+  py=$work/pychess
+  # A user with a list: the manual's command adds the entry to it, in place of an older one.
+  mkdir -p "$py/merge/.config/pychess"
+  printf '[{"name": "fairymax", "protocol": "xboard", "command": "/usr/games/fairymax", "recheck": false},\n {"name": "Torvik", "protocol": "xboard", "command": "/old/torvik"}]\n' \
+    >"$py/merge/.config/pychess/engines.json"
+  HOME=$py/merge bash -euc "$(manual_commands "python3 -c 'import json")" || fail "the manual's command for a PyChess list failed"
+  python3 - "$py/merge/.config/pychess/engines.json" <<'PY' || fail "the list made by the manual's command: $(cat "$py/merge/.config/pychess/engines.json")"
+import json, sys
+engines = json.load(open(sys.argv[1]))
+assert [e["name"] for e in engines] == ["fairymax", "Torvik"]
+assert engines[1]["command"] == "/usr/games/torvik" and engines[1]["args"] == ["xboard"]
+PY
+  # A user without one: the manual's copy, then PyChess starts the engine to learn its features.
+  mkdir -p "$py/new"
+  HOME=$py/new bash -euc "$(manual_commands 'mkdir -p ~\/.config\/pychess')" || fail "the manual's copy for PyChess failed"
+  env -i HOME="$py/new" PATH=/usr/bin:/bin LANG=C.UTF-8 \
+    timeout 120 xvfb-run -a /usr/games/pychess --no-version-check >"$py/gui.txt" 2>&1 &
+  gui=$!
+  parent=$(engine_parent pychess) || { kill "$gui"; fail "PyChess did not start \"/usr/games/torvik xboard\""; }
+  kill "$parent"
+  wait "$gui" || true
+  echo "PyChess started /usr/games/torvik xboard"
 fi
 
 echo "package test passed"
