@@ -222,7 +222,7 @@ TEST(PassedPawns, Scores) {
         {"4k3/8/8/2p5/8/2p5/8/4K3 w - -", -128},
         // Blocked by an enemy piece (full) or an own piece (half): d5, rank index 4.
         {"4k3/8/3n4/3P4/8/8/8/4K3 w - -", 64 - 32},
-        {"4k3/8/3N4/3P4/8/8/8/4K3 w - -", 64 - 16},
+        {"7k/8/3N4/3P4/8/8/8/4K3 w - -", 64 - 16},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.fen);

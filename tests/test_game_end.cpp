@@ -159,7 +159,7 @@ TEST_F(GameEndTest, InsufficientMaterialAfterACapture) {
     setPositionEngineToMove("8/8/8/4k3/8/8/2B5/4Kn2 w - -");
     EXPECT_EQ(announcements(play(E1, F1)), "1. ... e1f1\n1/2-1/2 {Insufficient material}\n");
     // King and two knights against king: played on.
-    setPositionEngineToMove("8/8/8/4k3/8/2NN4/8/4Kn2 w - -");
+    setPositionEngineToMove("8/8/8/4k3/8/1NN5/8/4Kn2 w - -");
     EXPECT_EQ(announcements(play(E1, F1)), "1. ... e1f1\n");
 }
 

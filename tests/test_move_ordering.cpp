@@ -297,6 +297,7 @@ struct ValidityCase {
     const char* fen;
     Move move;
     int expected;
+    bool reachable = true;  // false: a position no game reaches, set up to test the guard against it
 };
 void PrintTo(const ValidityCase& c, std::ostream* os) { *os << c.name; }
 
@@ -336,7 +337,7 @@ const ValidityCase ValidityCases[] = {
     {"double push free", "4k3/8/8/8/8/8/4P3/4K3 w - - 0 1", makeMoveWord(E2, E4, Pawn), 1},
     {"black pawn goes down", "4k3/4p3/8/8/8/8/8/4K3 b - - 0 1", makeMoveWord(E7, E5, Pawn), 1},
     {"pawn going backwards", "4k3/8/8/4p3/8/8/8/4K3 b - - 0 1", makeMoveWord(E5, E6, Pawn), 0},
-    {"king capture refused", "4k3/8/8/8/8/8/8/4R1K1 w - - 0 1", makeMoveWord(E1, E8, Rook, King), 0},
+    {"king capture refused", "4k3/8/8/8/8/8/8/4R1K1 w - - 0 1", makeMoveWord(E1, E8, Rook, King), 0, false},
     // Words from an unrelated position (a table collision) must not pass either.
     {"pawn capture straight ahead", "4k3/8/8/8/8/4p3/4P3/4K3 w - - 0 1", makeMoveWord(E2, E3, Pawn, Pawn), 0},
     {"pawn reaching the last rank unpromoted", "4k3/P7/8/8/8/8/8/4K3 w - - 0 1", makeMoveWord(A7, A8, Pawn),
@@ -353,7 +354,10 @@ class ValidityTable : public ::testing::TestWithParam<ValidityCase> {};
 
 TEST_P(ValidityTable, RememberedMove) {
     const ValidityCase& c = GetParam();
-    setPositionFromFen(c.fen);
+    if (c.reachable)
+        setPositionFromFen(c.fen);
+    else
+        setUnjudgedPositionFromFen(c.fen);
     EXPECT_EQ(isMoveValid(0, game.sideToMove, c.move), c.expected) << c.name;
 }
 

@@ -176,7 +176,7 @@ TEST(MoveGeneration, KingStepsIntoAttackAndKingCapturesAreGenerated) {
     setPositionFromFen("3rk3/8/8/8/8/8/8/4K3 w - - 0 1");
     EXPECT_EQ(generate(White).quietTexts(), split("e1f2 e1e2 e1d2 e1f1 e1d1"));
 
-    setPositionFromFen("7k/8/8/8/8/8/8/K6R w - - 0 1");
+    setUnjudgedPositionFromFen("7k/8/8/8/8/8/8/K6R w - - 0 1");
     Lists lists = generate(White);
     ASSERT_EQ(lists.captureTexts(), split("h1h8"));
     EXPECT_EQ(moveCaptured(lists.captures[0]), King);

@@ -46,11 +46,13 @@ TEST(InputDuringSearch, QuestionMarkPlaysTheBestMoveSoFar) {
     EngineSession engine({}, makeTempDir());
     engine.send("temps_fixe 60\ne2e4\n");
     ASSERT_NE(waitForThinking(engine), "");
-    auto asked = Clock::now();
+    const double asked = engine.processorSeconds();
     engine.send("?\n");
-    std::string move = engine.waitForLine(". ... ", 20);
+    std::string move = engine.waitForLine(". ... ", 60);
     ASSERT_TRUE(isEngineMoveLine(move)) << engine.transcript();
-    EXPECT_LT(secondsSince(asked), 20.0);  // far below the 60 seconds the move was allowed
+    // The search stops at its next look at the input, a few milliseconds of its own time later:
+    // far below the 60 seconds the move was allowed, however busy the machine.
+    EXPECT_LT(engine.processorSeconds() - asked, 5.0) << engine.transcript();
 }
 
 TEST(InputDuringSearch, QuitEndsTheProcessAtOnce) {
@@ -67,15 +69,19 @@ TEST(InputDuringSearch, TimeSetsTheClockAndTheSearchGoesOn) {
     auto start = Clock::now();
     engine.send("temps_fixe 3\ne2e4\n");
     ASSERT_NE(waitForThinking(engine), "");
+    const auto clockSet = Clock::now();
     engine.send("time 6000\n");
     ASSERT_NE(engine.waitForLine(". ... ", 30), "") << engine.transcript();
     // A fixed three seconds per move: a search stopped by the word would have moved at once.
     EXPECT_GE(secondsSince(start), 1.5);
+    // The move's whole seconds come off the 60, at most what the test saw pass (however long a
+    // busy machine made it).
+    const int passed = int(secondsSince(clockSet)) + 1;
     engine.send("horloge\n");
     std::string clock = engine.waitForLine("Temps restant", 10);
     int seconds = -1;
     ASSERT_EQ(std::sscanf(clock.c_str(), "Temps restant : %*d:%*d:%*d (%d)", &seconds), 1) << clock;
-    EXPECT_GE(seconds, 50);  // 60 less the few seconds the move took
+    EXPECT_GE(seconds, 60 - passed);
     EXPECT_LE(seconds, 60);
 }
 

@@ -72,7 +72,7 @@ TEST_F(SearchTest, MatesAreFoundWithExactScoresAndPlayableLines) {
     const MateCase cases[] = {
         {"6k1/5ppp/8/8/8/8/8/R5K1 w - -", 29999, 1},
         {"k7/8/2K5/8/8/8/8/7R w - -", 29997, 3},
-        {"1k6/8/8/8/8/8/8/1R2R1K1 w - -", 29995, 5},
+        {"3k4/8/8/8/8/8/8/R4RK1 w - -", 29995, 5},
     };
     for (const MateCase& c : cases) {
         SCOPED_TRACE(c.fen);

@@ -290,17 +290,24 @@ TEST(ChargeMoveTime, PeriodsAndIncrements) {
     }
 }
 
+// The bounds are the ticks read around each look at the clock: a stall of the machine between
+// them widens the bounds instead of failing the test.
 TEST(MarkSearchStart, ElapsedCountsFromTheMark) {
+    uint64_t before = tickMilliseconds();
     markSearchStart();
-    EXPECT_LE(elapsedSeconds(), 1);
     moveTimer.searchStartTick -= 7999;
     const int64_t elapsed = elapsedMilliseconds();
+    uint64_t after = tickMilliseconds();
     EXPECT_GE(elapsed, 7999);
-    EXPECT_LE(elapsed, 8999);
-    // Whole seconds are truncated milliseconds, not turns of the calendar second.
-    // 1.5 s: rounding would say 2, and half a second of margin for a busy machine.
-    moveTimer.searchStartTick = tickMilliseconds() - 1500;
-    EXPECT_EQ(elapsedSeconds(), 1);
+    EXPECT_LE(elapsed, 7999 + int64_t(after - before));
+    // Whole seconds are truncated milliseconds, not turns of the calendar second: at 1.5 s
+    // rounding would say 2.
+    before = tickMilliseconds();
+    moveTimer.searchStartTick = before - 1500;
+    const int seconds = elapsedSeconds();
+    after = tickMilliseconds();
+    EXPECT_GE(seconds, 1);
+    EXPECT_LE(seconds, int((after - moveTimer.searchStartTick) / 1000));
 }
 
 const char* const Menu =

@@ -12,12 +12,30 @@
 #include "position/signatures.h"
 #include "position/tables.h"
 
-void setPositionFromFen(const char* fen) {
-    PositionLine line;
-    ASSERT_TRUE(parsePositionLine(fen, line)) << fen;
+namespace {
+
+void setUpLine(const PositionLine& line) {
     takePositionLine(line, game);
     gameRestart(game);
     loadGameIntoPosition(game);
+}
+
+}  // namespace
+
+void setPositionFromFen(const char* fen) {
+    PositionLine line;
+    ASSERT_TRUE(parsePositionLine(fen, line)) << fen;
+    // The engine's own check of a set-up position: a test of an impossible one fails here
+    // rather than in a search that takes a king.
+    const char* refusal = positionRefusal(line.board, line.side);
+    ASSERT_EQ(refusal, nullptr) << fen << ": " << refusal;
+    setUpLine(line);
+}
+
+void setUnjudgedPositionFromFen(const char* fen) {
+    PositionLine line;
+    ASSERT_TRUE(parsePositionLine(fen, line)) << fen;
+    setUpLine(line);
 }
 
 void feedStandardInput(const char* text) {
