@@ -105,7 +105,7 @@ int main(int argc, char** argv) {
         for (int ply = 0; ply < depth; ++ply) {
             loadGameIntoPosition(game);
             const int side = game.sideToMove;
-            moveListStart[0] = moveStack;
+            resetMoveStack();
             generateLegalMoves(side, 0);
             start = processorSeconds();
             const Move m = probeBook(side);

@@ -67,7 +67,7 @@ int scoreOfMove(int child) {
 // The best score of the side to move by its legal moves, NoScore when a move's value is
 // missing.
 int bestOfMoves(int side, bool& mated, bool& stalemated) {
-    moveListStart[0] = moveStack;
+    resetMoveStack();
     const int n = generateLegalMoves(side, 0);
     mated = stalemated = false;
     if (n == 0) {

@@ -214,7 +214,7 @@ void PgnReplay::readMove(const char* token) {
         move = matchSanText(copy);
     } else {
         // The parser needs no check marks: plain pseudo-legal generation is enough.
-        moveListStart[0] = moveStack;
+        resetMoveStack();
         generateMoves(game_.side, 0);
         move = sanParse(0, text, game_.side);
     }

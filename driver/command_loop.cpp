@@ -115,7 +115,7 @@ bool opponentMove(const char* token, bool forceMode) {
     // leave a position the engine cannot play from. The game then stays as it was.
     gameMakeRoom(game);
     loadGameIntoPosition(game);
-    moveListStart[0] = moveStack;
+    resetMoveStack();
     generateLegalMoves(game.sideToMove, 0);
     if (findTextMove(moveListStart[0], moveListStart[1], token) == 0) {
         illegalMove(nullptr, token);
@@ -245,10 +245,10 @@ void takeBack(int plies, const char* word) {
 void showBook() {
     gameMakeRoom(game);
     loadGameIntoPosition(game);
-    moveListStart[0] = moveStack;
+    resetMoveStack();
     generateLegalMoves(game.sideToMove, 0);
-    BookMove moves[MaxLegalMoves];
-    const int count = listBookMoves(game.sideToMove, moves, MaxLegalMoves);
+    BookMove moves[MaxPositionMoves];
+    const int count = listBookMoves(game.sideToMove, moves, MaxPositionMoves);
     if (count == 0) {
         printNoBookMove();
         return;

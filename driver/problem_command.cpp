@@ -58,13 +58,11 @@ void runProblem() {
     // The problem is played aside: the game in progress comes back afterwards with its clock,
     // the book's count of searches without a book move, and what the engine announced in it.
     const SavedGame savedGame;
-    const GameClock clock = gameClock;
-    const int bookState = searchLimits.bookState;
+    const GameClock clock = clockState();
+    const GameMemory memory = gameMemory();
     const int resignCount = engine.resignCount;
-    const int mateScore = rootState.lastMateScore;
     playProblem(fileName, number);
-    gameClock = clock;
-    searchLimits.bookState = bookState;
+    restoreClock(clock);
+    restoreGameMemory(memory);
     engine.resignCount = resignCount;
-    rootState.lastMateScore = mateScore;
 }

@@ -25,7 +25,7 @@ void speedTest() {
     constexpr int Repetitions = 1000000;
 #endif
 
-    moveListStart[0] = moveStack;
+    resetMoveStack();
     uint64_t t0 = hundredths();
     for (int i = 0; i < Repetitions; ++i) generateMoves(side, 0);
     uint64_t t = hundredths() - t0;

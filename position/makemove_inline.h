@@ -246,4 +246,8 @@ inline void passTurn(int ply) {
     ++historyPly;
     if (historyPly < MaxGamePlies) keyHistory[historyPly] = pos.hashKey;
 }
-inline void takeBackPass() { --historyPly; }
+// The pass changed nothing of the placement, and every move searched after it was taken back.
+inline void takeBackPass() {
+    assert(historyPly >= MaxGamePlies || keyHistory[historyPly] == pos.hashKey);
+    --historyPly;
+}

@@ -3,6 +3,8 @@
 // black from the lowest square up.
 #include "position/movegen.h"
 
+#include <cassert>
+
 #include "position/attacks.h"
 #include "position/makemove.h"
 #include "position/tables.h"
@@ -201,21 +203,25 @@ Move* quiets(int ply, Move* out) {
 }  // namespace
 
 Move* generateCaptures(int ply, int side, Move* out) {
+    assert(moveListFits(out));
     return side == White ? captures<White>(ply, out, pos.blackPieces, true)
                          : captures<Black>(ply, out, pos.whitePieces, true);
 }
 
 Move* generateCapturesOf(int ply, int side, Move* out, Bitboard victims, bool enPassant) {
+    assert(moveListFits(out));
     return side == White ? captures<White>(ply, out, victims, enPassant)
                          : captures<Black>(ply, out, victims, enPassant);
 }
 
 Move* generateQuiets(int ply, int side, Move* out) {
+    assert(moveListFits(out));
     return side == White ? quiets<White>(ply, out) : quiets<Black>(ply, out);
 }
 
 void generateMoves(int side, int ply) {
     Move* out = moveListStart[ply];
+    assert(moveListFits(out));
     if (side == White) {
         out = captures<White>(ply, out, pos.blackPieces, true);
         out = quiets<White>(ply, out);

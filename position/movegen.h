@@ -8,6 +8,15 @@ constexpr int MoveStackSize = 8192;
 extern Move moveStack[MoveStackSize];
 // The list of ply p runs from moveListStart[p] to moveListStart[p + 1].
 extern Move* moveListStart[MaxPly + 1];
+// More moves than any position has (218).
+constexpr int MaxPositionMoves = 256;
+
+// The ply-0 list starts at the bottom of the stack: before a root's list is generated.
+inline void resetMoveStack() { moveListStart[0] = moveStack; }
+// A list written from out on fits in the stack whatever the position.
+inline bool moveListFits(const Move* out) {
+    return out >= moveStack && out + MaxPositionMoves <= moveStack + MoveStackSize;
+}
 
 // Captures (en passant included) and queen promotions of side, pseudo-legal, written from out on;
 // returns the new end. The under-promotions come with the quiet moves.

@@ -76,7 +76,7 @@ uint64_t perft(int depth) {
     // The game goes back to its recorded start, and White moves first whatever that position says.
     gameRestart(game);
     loadGameIntoPosition(game);
-    moveListStart[0] = moveStack;
+    resetMoveStack();
     const uint64_t leaves = perftNode(White, depth, 0);
     const uint64_t t = hundredths() - t0;
     printf("Nombre noeud : %llu T : %.2fs\n", (unsigned long long)leaves, double(t) / 100);

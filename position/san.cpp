@@ -42,7 +42,7 @@ int pieceFromLetter(char c) {
 }  // namespace
 
 void listNotationMoves(int ply, int colour, int legalOnly) {
-    if (ply == 0) moveListStart[0] = moveStack;
+    if (ply == 0) resetMoveStack();
     // Making a move appends a key to the game's list: a full list gets no moves.
     if (historyPly + 1 >= MaxGamePlies) {
         moveListStart[ply + 1] = moveListStart[ply];

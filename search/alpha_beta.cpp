@@ -1,6 +1,7 @@
 #include "search/alpha_beta.h"
 
 #include <bit>
+#include <cassert>
 
 #include "egtb/probe.h"
 #include "platform/input.h"
@@ -27,6 +28,7 @@ constexpr Bitboard SeventhRankSquares = 0x00FF00000000FF00ull;
 // The node's line ends here with a marker move (-1 for a repetition or a tablebase, the table's
 // move for a table cut) and the reason the thinking output shows for it.
 inline void setLineEnd(SearchPly& node, int ply, Move marker, int reason) {
+    assert(ply >= 0 && ply < MaxPly);
     node.pvLength = ply;
     node.pv[ply] = marker;
     node.exitReason = reason;
@@ -127,8 +129,6 @@ int searchAs(int depth, int ply, int alpha, int beta, int inCheck) {
         const int nullDepth = depth - reduction;
         // The other side's slots of this placement, wanted by the null move's child.
         if (nullDepth >= 0) prefetchTable(side ^ 1);
-        const HashKey savedKey = pos.hashKey;
-        const uint32_t savedPawns = pos.pawnKey;
         const int savedFollowPv = searchState.followPv;
         passTurn(ply);
         moveListStart[ply + 1] = moveListStart[ply];
@@ -140,8 +140,6 @@ int searchAs(int depth, int ply, int alpha, int beta, int inCheck) {
         const int nullScore = nullDepth < 0 ? -quiescenceAs<C ^ 1>(ply + 1, -beta, 1 - beta, 0)
                                             : -searchAs<C ^ 1>(nullDepth, ply + 1, -beta, 1 - beta, 0);
 
-        pos.hashKey = savedKey;
-        pos.pawnKey = savedPawns;
         takeBackPass();
         searchState.followPv = savedFollowPv;
         child.afterNull = 0;
@@ -281,6 +279,7 @@ int searchAs(int depth, int ply, int alpha, int beta, int inCheck) {
             // A child that left its row unwritten (every reply beyond the ply limit) still
             // leaves this move as a line of one.
             node.pvLength = end > ply + 1 ? end : ply + 1;
+            assert(node.pvLength <= MaxPly);
             if (ply == 0) {
                 searchState.rootScore = score;
                 rootToFront(legal);
@@ -299,8 +298,12 @@ int searchAs(int depth, int ply, int alpha, int beta, int inCheck) {
 
     if (best != -ScoreInfinity && legal > 0) updateKillersHistory(side, cutOff, best, ply, depth, bestMove);
 
-    if (searchLimits.hashEnabled && legal > 0 && ply > 0)
-        storeTable(side, entryAlpha, beta, best, cutOff ? bestMove : node.pv[ply], depth, ply, mateThreat);
+    if (searchLimits.hashEnabled && legal > 0 && ply > 0) {
+        const Move stored = cutOff ? bestMove : node.pv[ply];
+        // A move this node could play, or the marker of a line that ended here (-1).
+        assert(stored == 0 || stored == Move(-1) || isMoveValid(ply, side, stored));
+        storeTable(side, entryAlpha, beta, best, stored, depth, ply, mateThreat);
+    }
 
     if (legal == 0) {
         node.pvLength = ply;

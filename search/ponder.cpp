@@ -36,8 +36,8 @@ int ponder(const GameRecord& played, Move* opponentMove, Move* engineMove) {
     int savedMaxDepth = searchLimits.maxDepth;
     ponderState.ownMaxDepth = savedMaxDepth;
     loadGameIntoPosition(played);
-    moveListStart[0] = moveStack;
-    ponderState.legalReplyCount = std::min(generateLegalMoves(played.sideToMove, 0), MaxLegalMoves);
+    resetMoveStack();
+    ponderState.legalReplyCount = std::min(generateLegalMoves(played.sideToMove, 0), MaxPositionMoves);
     std::copy_n(moveListStart[0], ponderState.legalReplyCount, ponderState.legalReplies);
     ponderState.ponderHit = 0;
     searchState.pondering = 0;

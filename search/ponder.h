@@ -3,10 +3,8 @@
 #pragma once
 
 #include "position/board.h"
+#include "position/movegen.h"
 #include "position/types.h"
-
-// More than any position has (218).
-constexpr int MaxLegalMoves = 256;
 
 // What pondering expects and what the opponent did. Written by the search (ponder and the
 // words read during a search); the driver reads the outcome through ponder().
@@ -16,7 +14,7 @@ struct PonderState {
     Move ponderReply;    // the opponent's move read during a search (from, to, promotion), or 0
     // The opponent's legal moves in the real position, listed before the ponder search puts
     // the expected reply on the board: a move typed during pondering must be one of them.
-    Move legalReplies[MaxLegalMoves];
+    Move legalReplies[MaxPositionMoves];
     int legalReplyCount;
     int ownMaxDepth;      // the depth limit of the engine's own searches, back in force after a hit
     int replyMoveNumber;  // the number of the opponent's move in the game, echoed with it

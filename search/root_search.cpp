@@ -30,7 +30,7 @@ int searchedPhase = -1;
 
 // Legal root moves, each valued by what the quiescence search and the exchanges say of it.
 void buildRootList() {
-    moveListStart[0] = moveStack;
+    resetMoveStack();
     const int count = generateLegalMoves(rootSide, 0);  // never more than MaxRootMoves
     const Move* list = moveListStart[0];
     for (int i = 0; i < count; ++i) rootState.moves[i].move = list[i];

@@ -6,6 +6,7 @@
 #include "position/movegen.h"
 #include "position/scores.h"
 #include "search/move_ordering.h"
+#include "search/search_limits.h"
 #include "search/search_state.h"
 #include "search/transposition.h"
 
@@ -34,6 +35,13 @@ void sortRootRecords(int first, Key key) {
 }
 
 }  // namespace
+
+GameMemory gameMemory() { return GameMemory{searchLimits.bookState, rootState.lastMateScore}; }
+
+void restoreGameMemory(const GameMemory& memory) {
+    searchLimits.bookState = memory.bookState;
+    rootState.lastMateScore = memory.lastMateScore;
+}
 
 void forgetPreviousGame() {
     rootState.lastMateScore = 0;

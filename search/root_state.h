@@ -35,6 +35,16 @@ extern RootState rootState;
 // position).
 void forgetPreviousGame();
 
+// What the search keeps of the game being played beyond its position: the book's count of
+// searches without a book move and the last mate announced. A problem played aside (the driver's
+// "probleme") takes it and puts it back.
+struct GameMemory {
+    int bookState;
+    int lastMateScore;
+};
+GameMemory gameMemory();
+void restoreGameMemory(const GameMemory& memory);
+
 // Record n - 1 (and its list entry) to the head, marked searched.
 void rootToFront(int n);
 // Records 0 .. end by orderKey, largest first, equal keys in generation order.

@@ -1,6 +1,7 @@
 #include "search/time_control.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cstdint>
 #include <cstdio>
 
@@ -37,6 +38,10 @@ constexpr int FuzzingPollInterval = 100;
 #endif
 
 }  // namespace
+
+GameClock clockState() { return gameClock; }
+
+void restoreClock(const GameClock& saved) { gameClock = saved; }
 
 void setClockSeconds(int seconds) {
     gameClock.remainingTime = seconds;
@@ -137,6 +142,7 @@ void allocateTime() {
     // Never below one second, however little the shares leave.
     if (moveTimer.timeLimit <= 0) moveTimer.timeLimit = 1;
     if (gameClock.fixedTimeMode) moveTimer.timeLimit = moveTimer.absoluteTimeLimit = gameClock.fixedMoveTime;
+    assert(gameClock.fixedTimeMode || moveTimer.timeLimit >= 1);
 }
 
 int timeUp(int atRootMove) {
@@ -186,6 +192,7 @@ void restartClock() {
 }
 
 void chargeMoveTime(int seconds, int64_t milliseconds) {
+    assert(seconds >= 0 && milliseconds >= 0 && seconds <= milliseconds / 1000);
     gameClock.movesToGo -= 1;
     gameClock.remainingTime = saturateToInt((long long)gameClock.remainingTime - seconds);
     gameClock.remainingMilliseconds -= milliseconds + MoveLatencyAllowance;

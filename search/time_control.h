@@ -42,6 +42,10 @@ struct MoveTimer {
 };
 extern MoveTimer moveTimer;
 
+// The clock as it stands, and the same put back: a problem played aside leaves the game's clock
+// as it was.
+GameClock clockState();
+void restoreClock(const GameClock& saved);
 // Puts remainingTime and its millisecond twin on the clock together.
 void setClockSeconds(int seconds);
 void setClockHundredths(int hundredths);

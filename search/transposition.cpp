@@ -1,5 +1,6 @@
 #include "search/transposition.h"
 
+#include <cassert>
 #include <cstddef>
 #include <new>
 
@@ -96,6 +97,7 @@ void clearTranspositionTable() {
 }
 
 int probeTable(int side, int& score, int beta, Move& move, int depth, int ply, int& mateThreat) {
+    assert(ply >= 0 && ply < MaxPly && depth < 8 * MaxPly);
     if (!slots) return ProbeMiss;
     const uint32_t keyLow = uint32_t(pos.hashKey);
     const uint32_t keyHigh = uint32_t(pos.hashKey >> 32);
@@ -135,6 +137,9 @@ void prefetchTable(int side) {
 }
 
 void storeTable(int side, int alpha, int beta, int score, Move move, int depth, int ply, int mateThreat) {
+    assert(ply >= 0 && ply < MaxPly);
+    assert(alpha < beta && score >= -ScoreInfinity && score <= ScoreInfinity);
+    assert(depth < 8 * MaxPly);
     if (!slots) return;
     uint16_t flags = currentAge;
     if (score <= alpha)

@@ -178,10 +178,10 @@ TEST(EvalSymmetry, PerftTrees) {
     for (const std::string& root : roots) {
         std::map<std::string, NodeScore> original, flipped;
         prepareRoot(root);
-        moveListStart[0] = moveStack;
+        resetMoveStack();
         walk(game.sideToMove, 0, 2, true, original);
         prepareRoot(flipFen(root));
-        moveListStart[0] = moveStack;
+        resetMoveStack();
         walk(game.sideToMove, 0, 2, false, flipped);
         ASSERT_EQ(original.size(), flipped.size()) << root;
         for (const auto& [key, node] : original) {

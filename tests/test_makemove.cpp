@@ -129,7 +129,7 @@ void setCountersFromBoard() {
 void setUp(const char* fen) {
     setPositionFromFen(fen);
     setCountersFromBoard();
-    moveListStart[0] = moveStack;
+    resetMoveStack();
 }
 
 Move findMove(int side, const std::string& text) {

@@ -53,7 +53,7 @@ void setNode(const char* fen, int phase) {
     setPositionFromFen(fen);
     clearSearchState();
     clearHistory();
-    moveListStart[0] = moveStack;
+    resetMoveStack();
     moveListStart[1] = moveListStart[2] = moveStack + 100;
     plyState[Ply] = plyState[0];  // en passant and castling as set up
     searchStack[Ply].phase = phase;
@@ -422,7 +422,7 @@ TEST(Selectors, PerftSuiteCountsThroughSelectors) {
         if (depth == 0) continue;
         setNode(fen.c_str(), PickTableMove);
         std::fill(std::begin(previousFirst), std::end(previousFirst), 0u);
-        moveListStart[0] = moveStack;
+        resetMoveStack();
         plyState[0] = plyState[Ply];
         EXPECT_EQ(selectorPerft(game.sideToMove, 0, depth), expected) << fen << " depth " << depth;
         ++positions;

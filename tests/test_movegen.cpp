@@ -30,7 +30,7 @@ Lists generate(int side) {
     end = generateQuiets(0, side, moveStack);
     lists.quiets.assign(moveStack, end);
     // generateMoves is the two lists back to back, captures first.
-    moveListStart[0] = moveStack;
+    resetMoveStack();
     generateMoves(side, 0);
     std::vector<Move> both = lists.captures;
     both.insert(both.end(), lists.quiets.begin(), lists.quiets.end());

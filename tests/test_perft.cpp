@@ -40,7 +40,7 @@ struct SilentStdout {
 
 uint64_t countLeaves(int side, int depth) {
     SilentStdout silent;
-    moveListStart[0] = moveStack;
+    resetMoveStack();
     return perftNode(side, depth, 0);
 }
 

@@ -265,7 +265,7 @@ TEST(ProtocolEdit, RefusedBoardLeavesAPlayableGame) {
     ASSERT_NE(out, "");
     const std::string move = out.substr(out.find(". ... ") + 6, 4);
     setPositionFromFen("rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq - 0 1");
-    moveListStart[0] = moveStack;
+    resetMoveStack();
     generateLegalMoves(Black, 0);
     EXPECT_NE(findTextMove(moveListStart[0], moveListStart[1], move.c_str()), 0u) << out;
 }

@@ -69,7 +69,7 @@ bool legalAfter(const std::vector<std::string>& moves, const std::string& text, 
     for (const std::string& m : moves)
         if (!applyTextMove(game, m.c_str())) return false;
     loadGameIntoPosition(game);
-    moveListStart[0] = moveStack;
+    resetMoveStack();
     generateLegalMoves(game.sideToMove, 0);
     return findTextMove(moveListStart[0], moveListStart[1], text.c_str()) != 0;
 }

@@ -30,7 +30,7 @@ constexpr int Ply = 1;
 void prepare(const char* fen) {
     setUpEvaluation(fen);
     clearSearchState();
-    moveListStart[0] = moveStack;
+    resetMoveStack();
     moveListStart[Ply] = moveStack + 40;
     plyState[Ply] = plyState[0];
 }

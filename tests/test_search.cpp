@@ -83,7 +83,7 @@ TEST_F(SearchTest, MatesAreFoundWithExactScoresAndPlayableLines) {
         std::vector<Move> pv = line();
         ASSERT_GE(int(pv.size()), c.plies);
         // Play the line: the last move mates.
-        moveListStart[0] = moveStack;
+        resetMoveStack();
         int side = rootSide;
         for (int i = 0; i < c.plies; ++i) {
             ASSERT_TRUE(isMoveValid(i, side, pv[i] & ~MoveGivesCheck)) << text(pv[i]);

@@ -101,7 +101,7 @@ TEST_F(GeneratorBoard, LegalMovesAgreeWithTheEngine) {
         }
         setPositionFromFen(fen.c_str());
         const int side = game.sideToMove;
-        moveListStart[0] = moveStack;
+        resetMoveStack();
         const int n = generateLegalMoves(side, 0);
         std::vector<std::string> engine;
         for (int k = 0; k < n; ++k) {

@@ -45,7 +45,7 @@ int setUp(const char* const* moves, int count) {
     for (int i = 0; i < count; ++i) applyTextMove(game, moves[i]);
     loadGameIntoPosition(game);
     const int side = game.sideToMove;
-    moveListStart[0] = moveStack;
+    resetMoveStack();
     generateLegalMoves(side, 0);
     return side;
 }

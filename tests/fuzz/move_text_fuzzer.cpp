@@ -93,7 +93,7 @@ void playCoordinateMove(const char* text) {
     if (from < 0 || to < 0) return;
     if (game.board[from] == 0 || game.board[to] == King || game.board[to] == -King) return;
     if (game.plyCount >= MaxGamePlies - 1) return;
-    moveListStart[0] = moveStack;
+    resetMoveStack();
     generateMoves(game.sideToMove, 0);
     matchLegalMove(moveListStart[0], moveListStart[1], text);
     const size_t length = std::strlen(text);

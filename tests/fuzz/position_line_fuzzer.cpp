@@ -67,7 +67,7 @@ void setUpOnce() {
 
 // Every pseudo-legal move of the side to move, made and taken back.
 void makeEveryMove(int side) {
-    moveListStart[0] = moveStack;
+    resetMoveStack();
     generateMoves(side, 0);
     const Snapshot before = snapshot();
     for (Move* m = moveListStart[0]; m < moveListStart[1]; ++m) {

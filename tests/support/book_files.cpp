@@ -71,7 +71,7 @@ std::string readBytes(const std::string& path) {
 int setUpBookProbe(const std::string& moves) {
     bookKeyAfter(moves);
     const int side = game.sideToMove;
-    moveListStart[0] = moveStack;
+    resetMoveStack();
     generateLegalMoves(side, 0);
     return side;
 }
