@@ -217,6 +217,7 @@ void sd() {
     if (protocol2()) return;
     gameClock.fixedMoveTime = 10000;
     gameClock.fixedTimeMode = 1;
+    gameClock.moveTimeFlagged = 0;
 }
 
 // "st N": N seconds a move, the clock aside.
@@ -225,6 +226,7 @@ void st() {
     if (!readIntegerArgument(seconds)) return;
     gameClock.fixedMoveTime = seconds;
     gameClock.fixedTimeMode = 1;
+    gameClock.moveTimeFlagged = 1;
 }
 
 // "undo" and "remove": the game taken back by one or two plies; the engine keeps its colour.

@@ -115,6 +115,7 @@ void commandNiveau() { readIntegerArgument(searchLimits.maxDepth); }
 void commandTempsFixe() {
     readIntegerArgument(gameClock.fixedMoveTime);
     gameClock.fixedTimeMode = 1;
+    gameClock.moveTimeFlagged = 0;
     searchLimits.maxDepth = UnlimitedDepth;
 }
 

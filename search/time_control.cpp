@@ -64,8 +64,11 @@ void markSearchStart() {
     const int64_t left = gameClock.remainingMilliseconds;
     int64_t deadline = left - ClockSafetyMargin;
     if (left < LastSecond) deadline = std::min(deadline, left / LastSecondShare);
-    // A fixed time per move is the operator's choice (or a depth limit): no clock runs out.
-    moveTimer.clockDeadline = gameClock.fixedTimeMode ? INT64_MAX : std::max<int64_t>(deadline, 0);
+    // A fixed time per move is the operator's choice (or a depth limit): no clock runs out, unless
+    // the interface set it and flags the move at its end.
+    if (gameClock.fixedTimeMode)
+        deadline = gameClock.moveTimeFlagged ? 1000LL * gameClock.fixedMoveTime - ClockSafetyMargin : INT64_MAX;
+    moveTimer.clockDeadline = std::max<int64_t>(deadline, 0);
 }
 
 int64_t elapsedMilliseconds() { return int64_t(tickMilliseconds() - moveTimer.searchStartTick); }

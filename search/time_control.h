@@ -9,6 +9,9 @@
 struct GameClock {
     int fixedTimeMode;  // each move gets fixedMoveTime
     int fixedMoveTime;
+    // Set by protocol 2's "st": the interface's clock flags a move that takes fixedMoveTime, so the
+    // search stops a margin before it. The console's fixed times ("temps_fixe", "sd") have none.
+    int moveTimeFlagged;
     int remainingTime;
     // The same clock to the millisecond ("time" gives hundredths): what the interface will
     // really let us spend, whatever the whole-second allocation says.

@@ -198,7 +198,7 @@ TEST(TimeUp, ClockDeadline) {
     struct Case {
         const char* what;
         int hundredths;
-        int fixed;
+        int fixed;  // 1: the console's fixed time, 2: an interface's ("st"), which flags the move
         int64_t deadline;
         int pollInterval;
     };
@@ -212,12 +212,15 @@ TEST(TimeUp, ClockDeadline) {
         {"nothing", 0, 0, 0, 1000},
         {"a negative clock", -50, 0, 0, 1000},
         {"fixed time per move has no clock to run out", 5, 1, INT64_MAX, 50000},
+        {"an interface's fixed time is flagged at its end", 5, 2, 1850, 1000},
     };
     resetEngineState();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         setClockHundredths(c.hundredths);
-        gameClock.fixedTimeMode = c.fixed;
+        gameClock.fixedTimeMode = c.fixed != 0;
+        gameClock.moveTimeFlagged = c.fixed == 2;
+        gameClock.fixedMoveTime = 2;
         markSearchStart();
         EXPECT_EQ(moveTimer.clockDeadline, c.deadline);
         EXPECT_EQ(clockPollInterval(), c.pollInterval);
