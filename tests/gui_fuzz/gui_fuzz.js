@@ -832,7 +832,12 @@ class Session {
     const what = o.stopBy && end === o.stopBy
       ? `the engine did not move within ${STOP_MS} ms of a word that ends its search`
       : `the engine, on move (${o.why}), did not move within ${o.limitMs} ms`;
-    return this.until(() => m.onMove === null, end - this.now() + 50, what);
+    const ok = await this.until(() => m.onMove === null, end - this.now() + 50, null);
+    if (!ok && !this.failed) {
+      const silent = !(m.lastThinking && m.lastThinking.searchId === m.searchId);
+      this.fail(what + (silent ? ' (not a thinking line since: it never searched)' : ''));
+    }
+    return ok;
   }
 
   // The side the GUI plays: the one to move, unless the engine is.
@@ -860,7 +865,6 @@ class Session {
     const idx = this.send(text);
     m.chess.move(mv);
     m.predicted = null;
-    m.justMoved = false;
     if (this.protocol === 1) m.echoes.push({ text, idx });
     if (m.analyzing) {
       m.searchId = (m.searchId || 0) + 1;
@@ -1827,6 +1831,7 @@ function parseArgs(argv) {
     else if (a === '--out') o.out = path.resolve(v());
     else if (a === '--before-fixes') o.beforeFixes = true;
     else if (a === '--keep-all') o.keepAll = true;
+    else if (a === '--max-failures') o.maxFailures = Number(v());
     else if (a === '--help' || a === '-h') usage(null);
     else usage(`unknown argument ${a}`);
   }
@@ -1837,7 +1842,7 @@ function parseArgs(argv) {
 
 function usage(err) {
   const text = `usage: gui_fuzz.js --engine PATH [--book DIR] [--protocol 1|2|both] [--sequences N]
-       [--actions N] [--seed S] [--out DIR] [--keep-all] [--before-fixes]
+       [--actions N] [--seed S] [--out DIR] [--keep-all] [--max-failures N] [--before-fixes]
        gui_fuzz.js --engine PATH [--book DIR] --replay PROTOCOL:SEED [--actions N]
   --book DIR       half the sequences run with this opening book, the others without one
   --before-fixes   protocol 1 as the engine spoke it before the fixes of "new" (leaves force mode)
@@ -1868,6 +1873,10 @@ async function main() {
   for (const p of o.protocols.concat(runs.map((r) => r[0]))) totals[p] = totals[p] || { sequences: 0, actions: 0, moves: 0, failures: 0, ms: 0, notes: {} };
   const failed = [];
   for (const [protocol, seed] of runs) {
+    if (o.maxFailures && failed.length >= o.maxFailures) {
+      console.log(`gui_fuzz: stopped after ${failed.length} failing sequences (--max-failures)`);
+      break;
+    }
     const s = new Session(o, protocol, seed);
     const t = Date.now();
     await s.run(o.actions);
