@@ -136,12 +136,15 @@ function parseFeatures(text) {
   return out;
 }
 
-// A FEN from random play (so always a legal position), now and then one where the game is over.
-function randomFen(rng) {
-  const c = new Chess();
-  const plies = rng.int(0, rng.chance(0.3) ? 120 : 40);
-  for (let i = 0; i < plies && !c.isGameOver(); i++) c.move(rng.pick(c.moves()));
-  return c.fen();
+// A FEN from random play (so always a legal position), now and then one where the game is over
+// unless a playable one is wanted (the contract does not say what analysis does with a game over).
+function randomFen(rng, playable) {
+  for (;;) {
+    const c = new Chess();
+    const plies = rng.int(0, rng.chance(0.3) ? 120 : 40);
+    for (let i = 0; i < plies && !c.isGameOver(); i++) c.move(rng.pick(c.moves()));
+    if (!playable || !c.isGameOver()) return c.fen();
+  }
 }
 
 // A move as chess.js has it (from, to, promotion), picked among the legal ones. The verbose list
@@ -189,7 +192,6 @@ function materialCount(chess) {
 
 // ---------------------------------------------------------------------------------------------
 // One engine process with its transcript.
-class Failure extends Error {}
 
 class Session {
   constructor(opts, protocol, seed) {
@@ -295,11 +297,7 @@ class Session {
         const line = this.pending.slice(0, nl).replace(/\r$/, '');
         this.pending = this.pending.slice(nl + 1);
         this.log('<', line);
-        try {
-          this.onLine(line);
-        } catch (e) {
-          if (!(e instanceof Failure)) throw e;
-        }
+        this.onLine(line);
       }
       this.wake();
     });
@@ -961,6 +959,7 @@ class Session {
       await this.pingAndWait();
       if (this.failed) return;
       if (rng.chance(0.5)) this.send(rng.pick(['computer', 'name GUI Fuzzer', 'rating 2100 1900', 'random']));
+      if (rng.chance(0.3)) this.send('memory ' + rng.pick([8, 16, 32]));
     }
     this.startPhase = this.protocol === 1; // protocol 1: until the first echo or move
     this.send('new');
@@ -1152,7 +1151,7 @@ class Session {
       case 'setboard':
       case 'asetboard': {
         this.p1Settle();
-        const fen = randomFen(rng);
+        const fen = randomFen(rng, m.analyzing);
         const idx = this.send('setboard ' + fen);
         m.chess = new Chess(fen);
         m.predicted = null;
@@ -1240,6 +1239,7 @@ class Session {
         break;
       }
       case 'result': {
+        if (this.protocol === 2 && m.mayPonder) this.count('protocol-2 result when the engine may ponder');
         this.p1Settle();
         await this.sendResult();
         break;
@@ -1312,7 +1312,8 @@ class Session {
     m.offeredDraw = false;
     // Both protocols: "new" leaves force mode (before the fix, protocol 1 kept it).
     if (!(this.opts.beforeFixes && this.protocol === 1)) m.force = false;
-    if (this.protocol === 2 && m.timing.sd !== null) m.timing.sd = null;
+    // Protocol 2: "new" ends the depth limit; the GUI sends its settings again, as xboard does.
+    if (this.protocol === 2 && m.timing.sd) this.send('sd ' + m.timing.sd);
     if (m.timing.level) {
       m.timing.clockMs = m.timing.level.baseMs;
       m.timing.movesInPeriod = 0;
