@@ -521,6 +521,8 @@ class Session {
     m.justMoved = true;
     m.lastEngineMoveAt = t;
     m.searchFloor = t - 50; // a ponder starts after the move
+    m.searchId = (m.searchId || 0) + 1; // and is a search of its own
+    m.searchStartAt = t;
     m.predicted = null;
     m.ponderSeen = false;
     m.whyNoMove = 'it had just moved and the GUI was on move';
@@ -553,7 +555,8 @@ class Session {
   onPonderLine(text) {
     const m = this.m;
     if (!m.ponderAllowed) {
-      this.fail(`a ponder line (${text}) when the engine cannot ponder`);
+      const why = m.gameOver ? ` (game over: ${m.gameOverReason})` : '';
+      this.fail(`a ponder line (${text}) when the engine cannot ponder${why}`);
       return;
     }
     m.ponderAllowed = false;
@@ -672,6 +675,8 @@ class Session {
     // The engine announces the end after its own move, or instead of a move when it has none.
     if (m.onMove && m.chess.moves().length === 0) {
       m.onMove = null;
+      m.searchStopIdx = -1; // no move played: nothing to ponder on
+      m.mayPonder = false;
       m.lastClaim = line;
       this.setGameOver('the engine, on move, announced ' + line);
       return;
@@ -696,6 +701,10 @@ class Session {
       return;
     }
     m.onMove = null;
+    // It played no move: there is nothing to ponder on, and the game is over.
+    m.searchStopIdx = -1;
+    m.mayPonder = false;
+    m.whyNoMove = 'it had resigned';
     this.setGameOver('the engine resigned');
   }
 
@@ -866,6 +875,7 @@ class Session {
     if (this.protocol === 1) m.echoes.push({ text, idx });
     if (m.analyzing) {
       m.searchId = (m.searchId || 0) + 1;
+      m.searchStartAt = this.now();
       return true;
     }
     // A move ends a ponder (hit or miss) and starts the engine's search.
@@ -1646,7 +1656,7 @@ class Session {
         m.onMove.stopBy = this.now() + STOP_MS;
         await this.awaitEngineMove();
         if (this.failed) return;
-        this.note(`the engine moved in the game it had (${before})`);
+        if (!m.gameOver) this.note(`the engine moved in the game it had (${before})`);
         m.mayPonder = true;
         this.p1Settle();
         if (w === 'force') await this.perform('force');
