@@ -425,6 +425,10 @@ Next runCommand(Command command, LoopState& s) {
         case Command::Informative:
             skipRestOfLine();
             break;
+        // "." while analysing, the search between two words: the state of the last one.
+        case Command::Continue:
+            if (s.analysing) printAnalysisStatus();
+            break;
         // The word after "ponder" is taken as its argument and dropped.
         case Command::Ponder:
             readCommandToken(s.token);
@@ -499,7 +503,6 @@ Next runCommand(Command command, LoopState& s) {
             break;
         // Words of the search only, and what the loop handles before it gets here.
         case Command::Stop:
-        case Command::Continue:
         case Command::Tr:
         case Command::Number:
         case Command::EndOfInput:

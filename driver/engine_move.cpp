@@ -30,8 +30,9 @@ bool playEngineMove(int from, int to, char promo) {
         // The session ended during the search ("quit", the end of input), or a command took the
         // move away: no move is played.
         if (inputClosed() || searchState.abandoned) return false;
-        // A side without a move is announced before anything else is printed for it.
-        if (!searchLimits.ponderEnabled) checkGameEnd(0, 0, rootSide);
+        // A side without a move is announced before anything else is printed for it (under
+        // protocol 1 once more below; protocol 2's interfaces take a result line once).
+        if (!searchLimits.ponderEnabled && interfaceStyle.protocol < 2) checkGameEnd(0, 0, rootSide);
         const Move best = searchStack[0].pv[0];
         from = moveFrom(best);
         to = moveTo(best);
@@ -40,10 +41,11 @@ bool playEngineMove(int from, int to, char promo) {
         // instead of the move; one good score starts the count again.
         if (!interfaceStyle.fritzMode) {
             if (score < engine.resignThreshold) {
+                // Nothing is played: there is no reply to ponder on.
                 if (engine.resignCount >= 3) {
                     std::printf("resign\n");
                     std::fflush(stdout);
-                    return true;
+                    return false;
                 }
                 ++engine.resignCount;
             } else {

@@ -1,11 +1,14 @@
 #include "search/interface_words.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "platform/command_tokens.h"
 #include "platform/input.h"
 #include "position/notation.h"
 #include "search/root_state.h"
+#include "search/search_state.h"
+#include "search/time_control.h"
 
 namespace {
 
@@ -43,6 +46,15 @@ void printHint(Move m) {
     char text[8];
     coordinateMoveText(m, text);
     std::printf("Hint: %s\n", text);
+    std::fflush(stdout);
+}
+
+void printAnalysisStatus() {
+    int left = 0;
+    for (int i = 0; i < rootState.moveCount; ++i) left += rootState.moves[i].searched ? 0 : 1;
+    std::printf("stat01: %ld %llu %d %d %d\n", long(elapsedMilliseconds() / 10),
+                static_cast<unsigned long long>(searchState.nodeCount), searchState.iterationDepth, left,
+                std::max(rootState.moveCount, 0));
     std::fflush(stdout);
 }
 

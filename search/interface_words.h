@@ -17,3 +17,6 @@ void skipRestOfLine();
 void printHint(Move m);
 // "bk" when the engine has no book move to show: a line for the interface's window.
 void printNoBookMove();
+// "." during an analysis: the last analysis search's elapsed hundredths, nodes, depth, and root
+// moves left and in all.
+void printAnalysisStatus();

@@ -119,16 +119,6 @@ void protocol1Word(Command command, const char* w) {
     }
 }
 
-// "." during an analysis: elapsed hundredths, nodes, depth, root moves left and in all.
-void printAnalysisStatus() {
-    int left = 0;
-    for (int i = 0; i < rootState.moveCount; ++i) left += rootState.moves[i].searched ? 0 : 1;
-    std::printf("stat01: %ld %llu %d %d %d\n", long(elapsedMilliseconds() / 10),
-                static_cast<unsigned long long>(searchState.nodeCount), searchState.iterationDepth, left,
-                rootState.moveCount);
-    std::fflush(stdout);
-}
-
 // Protocol 2: what changes nothing of the game is answered at once and the search goes on;
 // what changes the game (a move out of the ponder, "new", "force", "undo", "result", ...) ends
 // the search without a move and is carried out by the command loop.

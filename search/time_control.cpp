@@ -67,7 +67,8 @@ void markSearchStart() {
     // A fixed time per move is the operator's choice (or a depth limit): no clock runs out, unless
     // the interface set it and flags the move at its end.
     if (gameClock.fixedTimeMode)
-        deadline = gameClock.moveTimeFlagged ? 1000LL * gameClock.fixedMoveTime - ClockSafetyMargin : INT64_MAX;
+        deadline =
+            gameClock.moveTimeFlagged ? 1000LL * gameClock.fixedMoveTime - ClockSafetyMargin : INT64_MAX;
     moveTimer.clockDeadline = std::max<int64_t>(deadline, 0);
 }
 

@@ -141,6 +141,26 @@ TEST(GameFaults, ResultDuringAPonderAndASearch) {
     }
 }
 
+// The engine resigns instead of moving: there is no reply of the opponent to ponder on, and the
+// words after it are read as between moves (a ponder would swallow "horloge").
+TEST(GameFaults, NoPonderAfterResigning) {
+    EngineSession engine({"xboard"}, folderFor(1));
+    const std::string lost = "setboard rq2k3/8/8/8/8/8/8/4K3 w - - 0 1\nsd 3\nhard\ngo\n";
+    for (int search = 1; search <= 3; ++search) {
+        engine.send(lost);
+        ASSERT_NE(engine.waitForLine(". ... ", 60), "") << engine.transcript();
+        ASSERT_NE(engine.waitForLine("Je suppose le coup : ", 30), "") << engine.transcript();
+        engine.send("?\n");
+    }
+    engine.send(lost);
+    ASSERT_NE(engine.waitForLine("resign", 60), "") << engine.transcript();
+    engine.send("horloge\n");
+    ASSERT_NE(engine.waitForLine("Temps restant", 30), "") << engine.transcript();
+    for (const std::string& line : engine.skippedLines()) EXPECT_EQ(line.find("Je suppose"), std::string::npos);
+    engine.send("quit\n");
+    EXPECT_EQ(engine.waitForExit(20), 0);
+}
+
 // ---- Protocol 2.
 
 TEST(Protocol2, FeaturesPingAndTheMoveLine) {

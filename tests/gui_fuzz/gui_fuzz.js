@@ -109,7 +109,6 @@ const FEATURES = {
   setboard: '1',
   ping: '1',
   sigint: '0',
-  sigterm: '0',
   reuse: '1',
   colors: '0',
   variants: 'normal',
@@ -998,8 +997,8 @@ class Session {
       this.send('st 1');
       tm.st = 1;
       if (rng.chance(0.5)) {
-        this.send('sd ' + rng.int(2, 4));
-        tm.sd = true;
+        tm.sd = rng.int(2, 4);
+        this.send('sd ' + tm.sd);
       }
       return;
     }
