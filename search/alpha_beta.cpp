@@ -12,6 +12,7 @@
 #include "search/margins.h"
 #include "search/move_ordering.h"
 #include "search/quiescence.h"
+#include "search/root_search.h"
 #include "search/root_state.h"
 #include "search/search_command.h"
 #include "search/search_limits.h"
@@ -53,24 +54,36 @@ int alphaBeta(int side, int depth, int ply, int alpha, int beta, int inCheck) {
 
 namespace {
 
-template <int C>
-int searchAs(int depth, int ply, int alpha, int beta, int inCheck) {
-    constexpr int side = C;
-    ++searchState.nodeCount;
-    SearchPly& node = searchStack[ply];
-    if (ply + 1 >= MaxPly) {
-        // An empty line here: a row never written would give the parent a length below its ply.
-        node.pvLength = ply;
-        return beta;
-    }
-    SearchPly& child = searchStack[ply + 1];
-    child.extFlags = 0;
-    const int entryAlpha = alpha;
+// What one node's steps share: its window, its place, what the table and the null move said.
+struct NodeFrame {
+    SearchPly& node;
+    SearchPly& child;
+    int depth, ply, alpha, beta, inCheck;
+    int entryAlpha;  // alpha as the node was entered, before the table narrowed it
+    int mateThreat;  // the table or the null move saw a mate threat against the side to move
+    int probeResult;
+};
 
+// The child's search: quiescence below depth zero.
+template <int C>
+[[gnu::always_inline]] inline int searchChild(int newDepth, int ply, int alpha, int beta, int givesCheck) {
+    return newDepth < 0 ? -quiescenceAs<C ^ 1>(ply + 1, -beta, -alpha, givesCheck)
+                        : -searchAs<C ^ 1>(newDepth, ply + 1, -beta, -alpha, givesCheck);
+}
+
+// Before the node's moves: a repetition, a tablebase, the table, the interface and the clock may
+// settle it. True, with its value in score, when the node ends here; the table may narrow the
+// window.
+template <int C>
+[[gnu::always_inline]] inline bool settledBeforeMoves(NodeFrame& f, int& score) {
+    constexpr int side = C;
+    SearchPly& node = f.node;
+    const int ply = f.ply;
     // A repetition is a draw at once; the root itself always gets a move.
     if (ply > 0 && isRepetition() == 1) {
         setLineEnd(node, ply, Move(-1), ExitRepetition);
-        return 0;
+        score = 0;
+        return true;
     }
 
     // The tables are asked only where the material has just changed (or at the first ply): a
@@ -78,36 +91,35 @@ int searchAs(int depth, int ply, int alpha, int beta, int inCheck) {
     if (searchLimits.tablebasePieces != 0 && ply > 0 &&
         (ply == 1 || (uint32_t(searchStack[ply - 1].move) & MoveCaptureOrPromotion) != 0) &&
         std::popcount(pos.whitePieces | pos.blackPieces) <= 5) {
-        int score = 0;
-        if (probeTablebase(score, side)) {
+        int tableScore = 0;
+        if (probeTablebase(tableScore, side)) {
             setLineEnd(node, ply, Move(-1), ExitTablebase);
             // A table's mate distance counts from here: the root sees it ply plies further away.
-            return score > 0 ? score - ply : score < 0 ? score + ply : 0;
+            score = tableScore > 0 ? tableScore - ply : tableScore < 0 ? tableScore + ply : 0;
+            return true;
         }
     }
 
-    const int ownMaterial = side == White ? whiteMaterial : blackMaterial;
-    const int balance = ownMaterial - (side == White ? blackMaterial : whiteMaterial);
-
-    int mateThreat = 0;
-    int probeResult = ProbeMiss;
+    f.mateThreat = 0;
+    f.probeResult = ProbeMiss;
     node.hashMove = 0;
     if (searchLimits.hashEnabled && ply > 0) {
-        int score = 0;
+        int tableScore = 0;
         Move tableMove = 0;
-        probeResult = probeTable(side, score, beta, tableMove, depth, ply, mateThreat);
+        f.probeResult = probeTable(side, tableScore, f.beta, tableMove, f.depth, ply, f.mateThreat);
         node.hashMove = tableMove;
-        bool cut = probeResult == ProbeExact;
-        if (probeResult == ProbeLowerBound) {
-            if (entryAlpha <= score) alpha = score;
-            cut = alpha >= beta;
-        } else if (probeResult == ProbeUpperBound) {
-            if (beta >= score) beta = score;
-            cut = alpha >= beta;
+        bool cut = f.probeResult == ProbeExact;
+        if (f.probeResult == ProbeLowerBound) {
+            if (f.entryAlpha <= tableScore) f.alpha = tableScore;
+            cut = f.alpha >= f.beta;
+        } else if (f.probeResult == ProbeUpperBound) {
+            if (f.beta >= tableScore) f.beta = tableScore;
+            cut = f.alpha >= f.beta;
         }
         if (cut) {
             setLineEnd(node, ply, node.hashMove, ExitTable);
-            return score;
+            score = tableScore;
+            return true;
         }
     }
 
@@ -117,51 +129,114 @@ int searchAs(int depth, int ply, int alpha, int beta, int inCheck) {
         if (timeUp(0)) searchState.stopSearch = 1;
         if (inputPending()) handleSearchCommand();
     }
-    if (searchState.stopSearch) return 0;
+    score = 0;
+    return searchState.stopSearch != 0;
+}
 
+// The null move: the other side moves twice; if that still reaches beta, so does the node. True,
+// with the value in score, when it cuts the node (or the search was stopped); it may also reveal
+// a mate threat.
+template <int C>
+[[gnu::always_inline]] inline bool nullMoveCuts(NodeFrame& f, int ownMaterial, int balance, int& score) {
+    constexpr int side = C;
+    SearchPly& node = f.node;
+    const int ply = f.ply, depth = f.depth;
     const int pawns = std::popcount(side == White ? pos.whitePawns : pos.blackPawns);
     const int nonPawn = ownMaterial - 100 * pawns;
-    if (probeResult != ProbeNullUseless && !mateThreat && ply > 0 && node.afterNull == 0 && !inCheck &&
-        !(nonPawn <= NullMoveEndgameMaterial && depth >= NullMoveEndgameDepth) &&
-        balance > beta - NullMoveMargin) {
-        const int reduction = nullMoveReduction(searchLimits.nullMoveR) +
-                              (depth > NullMoveDeepDepth && nonPawn > NullMoveDeepMaterial ? OnePly : 0);
-        const int nullDepth = depth - reduction;
-        // The other side's slots of this placement, wanted by the null move's child.
-        if (nullDepth >= 0) prefetchTable(side ^ 1);
-        const int savedFollowPv = searchState.followPv;
-        passTurn(ply);
-        moveListStart[ply + 1] = moveListStart[ply];
-        child.afterNull = 1;
-        node.move = -1;
-        node.captureWeight = 0;
-        node.promotion = 0;
+    if (f.probeResult == ProbeNullUseless || f.mateThreat || ply == 0 || node.afterNull != 0 || f.inCheck ||
+        (nonPawn <= NullMoveEndgameMaterial && depth >= NullMoveEndgameDepth) ||
+        balance <= f.beta - NullMoveMargin)
+        return false;
+    const int reduction = nullMoveReduction(searchLimits.nullMoveR) +
+                          (depth > NullMoveDeepDepth && nonPawn > NullMoveDeepMaterial ? OnePly : 0);
+    const int nullDepth = depth - reduction;
+    // The other side's slots of this placement, wanted by the null move's child.
+    if (nullDepth >= 0) prefetchTable(side ^ 1);
+    const int savedFollowPv = searchState.followPv;
+    passTurn(ply);
+    moveListStart[ply + 1] = moveListStart[ply];
+    f.child.afterNull = 1;
+    node.move = -1;
+    node.captureWeight = 0;
+    node.promotion = 0;
 
-        const int nullScore = nullDepth < 0 ? -quiescenceAs<C ^ 1>(ply + 1, -beta, 1 - beta, 0)
-                                            : -searchAs<C ^ 1>(nullDepth, ply + 1, -beta, 1 - beta, 0);
+    const int nullScore = searchChild<C>(nullDepth, ply, f.beta - 1, f.beta, 0);
 
-        takeBackPass();
-        searchState.followPv = savedFollowPv;
-        child.afterNull = 0;
-        if (searchState.stopSearch) return 0;
-        if (nullScore >= beta) {
-            setLineEnd(node, ply, Move(-1), ExitNullMove);
-            storeTable(side, entryAlpha, beta, nullScore, 0, depth, ply, mateThreat);
-            return nullScore;
+    takeBackPass();
+    searchState.followPv = savedFollowPv;
+    f.child.afterNull = 0;
+    score = 0;
+    if (searchState.stopSearch) return true;
+    if (nullScore >= f.beta) {
+        setLineEnd(node, ply, Move(-1), ExitNullMove);
+        storeTable(side, f.entryAlpha, f.beta, nullScore, 0, depth, ply, f.mateThreat);
+        score = nullScore;
+        return true;
+    }
+    if (nullScore < -MateThreatBound) f.mateThreat = 1;
+    return false;
+}
+
+// Without a table move in a wide window: a shallower search of the node finds one. False when
+// the search was stopped meanwhile.
+template <int C>
+[[gnu::always_inline]] inline bool deepenForAMove(NodeFrame& f) {
+    if (f.ply == 0 || f.inCheck || f.mateThreat || f.depth <= IidMinDepth || f.alpha + 1 == f.beta ||
+        f.node.hashMove != 0)
+        return true;
+    const int savedFollowPv = searchState.followPv;
+    searchAs<C>(f.depth - IidReduction, f.ply, f.alpha, f.beta, 0);
+    searchState.followPv = savedFollowPv;
+    if (searchState.stopSearch) return false;
+    f.node.hashMove = f.node.pv[f.ply];
+    return true;
+}
+
+// The depth a move's child gets beyond one ply less: a recapture, a pawn reaching the seventh
+// rank, the only reply to a check, a mate threat and a check extend it, at most a ply in all and
+// half as much far from the root. Marks the kinds in the node's and the child's flags.
+template <int C>
+[[gnu::always_inline]] inline int extensionOf(NodeFrame& f, Move move, int target, int givesCheck) {
+    constexpr int side = C;
+    SearchPly& node = f.node;
+    const int ply = f.ply;
+    int extension = 0;
+    if (ply > 0) {
+        const SearchPly& parent = searchStack[ply - 1];
+        if (parent.captureWeight != 0 && parent.captureWeight == node.captureWeight &&
+            target == moveTo(Move(parent.move)) && !(parent.extFlags & RecaptureExtension)) {
+            extension += RecaptureExtensionDepth;
+            node.extFlags |= RecaptureExtension;
         }
-        if (nullScore < -MateThreatBound) mateThreat = 1;
     }
-
-    if (ply > 0 && !inCheck && !mateThreat && depth > IidMinDepth && alpha + 1 != beta &&
-        node.hashMove == 0) {
-        const int savedFollowPv = searchState.followPv;
-        searchAs<C>(depth - IidReduction, ply, alpha, beta, 0);
-        searchState.followPv = savedFollowPv;
-        if (searchState.stopSearch) return 0;
-        node.hashMove = node.pv[ply];
+    if (movePiece(move) == Pawn && (bitOf(target) & SeventhRankSquares)) {
+        extension += SeventhRankExtensionDepth;
+        node.extFlags |= SeventhRankExtension;
     }
+    if (f.inCheck && ply <= searchState.iterationDepth + SingleReplyPlyReach &&
+        selectEvasion(side, ply, 1) == 0) {
+        extension += SingleReplyExtensionDepth;
+        node.extFlags |= SingleReplyExtension;
+    }
+    if (f.mateThreat) extension += MateThreatExtensionDepth;
+    if (givesCheck) {
+        extension += CheckExtensionDepth;
+        f.child.extFlags |= InCheckFlag;
+    } else {
+        f.child.extFlags &= ~InCheckFlag;
+    }
+    if (ply > ExtensionHalvingFactor * searchState.iterationDepth) extension /= 2;
+    return extension > MaxExtension ? MaxExtension : extension;
+}
 
-    node.phase = inCheck ? PickEvasions : (ply == 0 ? PickRoot : PickTableMove);
+// The node's moves, best first as the selectors give them, the first with the full window and
+// the others with a null window, searched again when they land inside it.
+template <int C>
+[[gnu::always_inline]] inline int searchMoves(NodeFrame& f) {
+    constexpr int side = C;
+    SearchPly& node = f.node;
+    const int ply = f.ply;
+    node.phase = f.inCheck ? PickEvasions : (ply == 0 ? PickRoot : PickTableMove);
     int best = -ScoreInfinity;
     int legal = 0;
     int index = 0;
@@ -173,26 +248,21 @@ int searchAs(int depth, int ply, int alpha, int beta, int inCheck) {
     moveupdate::keep(ply);
 
     for (;;) {
-        Move move = inCheck ? selectEvasion(side, ply, index) : selectMove(side, ply, index);
+        Move move = f.inCheck ? selectEvasion(side, ply, index) : selectMove(side, ply, index);
         if (move == 0) break;
 
-        RootMove* record = nullptr;
         uint64_t nodesBefore = 0;
         if (ply == 0) {
-            record = &rootState.moves[index];
-            if (record->searched) {
+            const RootMoveStart start = startRootMove(index);
+            if (start == RootMoveStart::Searched) {
                 ++legal;
                 ++index;
                 continue;
             }
-            record->searched = 1;
-            record->nodes = 0;
+            if (start == RootMoveStart::TimeUp) return 0;
             nodesBefore = searchState.nodeCount;
-            if (timeUp(1)) {
-                searchState.stopSearch = 1;
-                return 0;
-            }
         }
+        const int rootIndex = index;
 
         ++index;
         const int target = moveTo(move);
@@ -201,9 +271,9 @@ int searchAs(int depth, int ply, int alpha, int beta, int inCheck) {
         node.promotion = movePromotion(move);
         moveupdate::makeKept<C>(ply, move);
         // Only a child that may be a full node probes the table.
-        if (depth + MaxExtension >= OnePly) prefetchTable(side ^ 1);
+        if (f.depth + MaxExtension >= OnePly) prefetchTable(side ^ 1);
 
-        if (!inCheck && isAttackedBy<C ^ 1>(ownKing)) {
+        if (!f.inCheck && isAttackedBy<C ^ 1>(ownKing)) {
             moveupdate::unmake<C>(ply, move);
             continue;
         }
@@ -218,96 +288,60 @@ int searchAs(int depth, int ply, int alpha, int beta, int inCheck) {
         const int givesCheck = isAttackedBy<C>(enemyKing);
         if (givesCheck) move |= MoveGivesCheck;
         node.move = int32_t(move);
-
-        int extension = 0;
-        if (ply > 0) {
-            const SearchPly& parent = searchStack[ply - 1];
-            if (parent.captureWeight != 0 && parent.captureWeight == node.captureWeight &&
-                target == moveTo(Move(parent.move)) && !(parent.extFlags & RecaptureExtension)) {
-                extension += RecaptureExtensionDepth;
-                node.extFlags |= RecaptureExtension;
-            }
-        }
-        if (movePiece(move) == Pawn && (bitOf(target) & SeventhRankSquares)) {
-            extension += SeventhRankExtensionDepth;
-            node.extFlags |= SeventhRankExtension;
-        }
-        if (inCheck && ply <= searchState.iterationDepth + 4 && selectEvasion(side, ply, 1) == 0) {
-            extension += SingleReplyExtensionDepth;
-            node.extFlags |= SingleReplyExtension;
-        }
-        if (mateThreat) extension += MateThreatExtensionDepth;
-        if (givesCheck) {
-            extension += CheckExtensionDepth;
-            child.extFlags |= InCheckFlag;
-        } else {
-            child.extFlags &= ~InCheckFlag;
-        }
-        if (ply > 2 * searchState.iterationDepth) extension /= 2;
-        if (extension > MaxExtension) extension = MaxExtension;
-        const int newDepth = depth + extension - OnePly;
+        const int newDepth = f.depth + extensionOf<C>(f, move, target, givesCheck) - OnePly;
 
         int score;
         if (legal == 1) {
-            score = newDepth < 0 ? -quiescenceAs<C ^ 1>(ply + 1, -beta, -alpha, givesCheck)
-                                 : -searchAs<C ^ 1>(newDepth, ply + 1, -beta, -alpha, givesCheck);
+            score = searchChild<C>(newDepth, ply, f.alpha, f.beta, givesCheck);
         } else {
-            score = newDepth < 0 ? -quiescenceAs<C ^ 1>(ply + 1, -alpha - 1, -alpha, givesCheck)
-                                 : -searchAs<C ^ 1>(newDepth, ply + 1, -alpha - 1, -alpha, givesCheck);
-            if (score > alpha && score < beta) {
-                if (ply == 0 && timeUp(1)) {
-                    searchState.stopSearch = 1;
+            score = searchChild<C>(newDepth, ply, f.alpha, f.alpha + 1, givesCheck);
+            if (score > f.alpha && score < f.beta) {
+                if (ply == 0 && rootTimeUp()) {
                     moveupdate::unmake<C>(ply, move);
                     return 0;
                 }
-                score = newDepth < 0 ? -quiescenceAs<C ^ 1>(ply + 1, -beta, -alpha, givesCheck)
-                                     : -searchAs<C ^ 1>(newDepth, ply + 1, -beta, -alpha, givesCheck);
+                score = searchChild<C>(newDepth, ply, f.alpha, f.beta, givesCheck);
             }
         }
 
         moveupdate::unmake<C>(ply, move);
-        if (record) record->nodes = uint32_t(searchState.nodeCount - nodesBefore);
+        if (ply == 0) finishRootMove(rootIndex, nodesBefore);
         if (searchState.stopSearch) return 0;
 
         if (score > best) {
             best = score;
             bestMove = move;
-            node.exitReason = child.exitReason;
+            node.exitReason = f.child.exitReason;
             node.pv[ply] = move;
-            const int end = child.pvLength;
-            for (int i = ply + 1; i < end; ++i) node.pv[i] = child.pv[i];
+            const int end = f.child.pvLength;
+            for (int i = ply + 1; i < end; ++i) node.pv[i] = f.child.pv[i];
             // A child that left its row unwritten (every reply beyond the ply limit) still
             // leaves this move as a line of one.
             node.pvLength = end > ply + 1 ? end : ply + 1;
             assert(node.pvLength <= MaxPly);
-            if (ply == 0) {
-                searchState.rootScore = score;
-                rootToFront(legal);
-                extendPvFromTable(0, rootSide);
-                printRootLine(searchState.iterationDepth, score);
-            }
+            if (ply == 0) newBestRootMove(legal, score);
         }
 
-        if (ply == 0 && best <= entryAlpha && !searchState.fullRootWidth) return best;
-        if (best > alpha) alpha = best;
-        if (best >= beta) {
+        if (ply == 0 && best <= f.entryAlpha && !searchState.fullRootWidth) return best;
+        if (best > f.alpha) f.alpha = best;
+        if (best >= f.beta) {
             cutOff = 1;
             break;
         }
     }
 
-    if (best != -ScoreInfinity && legal > 0) updateKillersHistory(side, cutOff, best, ply, depth, bestMove);
+    if (best != -ScoreInfinity && legal > 0) updateKillersHistory(side, cutOff, best, ply, f.depth, bestMove);
 
     if (searchLimits.hashEnabled && legal > 0 && ply > 0) {
         const Move stored = cutOff ? bestMove : node.pv[ply];
         // A move this node could play, or the marker of a line that ended here (-1).
         assert(stored == 0 || stored == Move(-1) || isMoveValid(ply, side, stored));
-        storeTable(side, entryAlpha, beta, best, stored, depth, ply, mateThreat);
+        storeTable(side, f.entryAlpha, f.beta, best, stored, f.depth, ply, f.mateThreat);
     }
 
     if (legal == 0) {
         node.pvLength = ply;
-        if (inCheck) {
+        if (f.inCheck) {
             node.exitReason = ExitNone;
             return ply - MateScore;
         }
@@ -315,6 +349,30 @@ int searchAs(int depth, int ply, int alpha, int beta, int inCheck) {
         return 0;
     }
     return best;
+}
+
+// One node: its prologue (repetition, tablebase, table, input and clock, null move, internal
+// deepening), then its moves.
+template <int C>
+int searchAs(int depth, int ply, int alpha, int beta, int inCheck) {
+    ++searchState.nodeCount;
+    SearchPly& node = searchStack[ply];
+    if (ply + 1 >= MaxPly) {
+        // An empty line here: a row never written would give the parent a length below its ply.
+        node.pvLength = ply;
+        return beta;
+    }
+    SearchPly& child = searchStack[ply + 1];
+    child.extFlags = 0;
+    NodeFrame f{node, child, depth, ply, alpha, beta, inCheck, alpha, 0, ProbeMiss};
+
+    int score;
+    if (settledBeforeMoves<C>(f, score)) return score;
+    const int ownMaterial = C == White ? whiteMaterial : blackMaterial;
+    const int balance = ownMaterial - (C == White ? blackMaterial : whiteMaterial);
+    if (nullMoveCuts<C>(f, ownMaterial, balance, score)) return score;
+    if (!deepenForAMove<C>(f)) return 0;
+    return searchMoves<C>(f);
 }
 
 }  // namespace

@@ -24,6 +24,13 @@ constexpr int SingleReplyExtensionDepth = 6;
 constexpr int MateThreatExtensionDepth = 6;
 constexpr int CheckExtensionDepth = OnePly;
 constexpr int MaxExtension = OnePly;
+// The only reply to a check is extended up to this many plies beyond the iteration's depth.
+constexpr int SingleReplyPlyReach = 4;
+// Beyond this many times the iteration's depth in plies, extensions count half.
+constexpr int ExtensionHalvingFactor = 2;
+
+// An iteration of n plies searches the root a quarter ply short of n plies.
+constexpr int RootDepthShortfall = 2;
 
 // Root windows: the aspiration window around the last score, the first widening after a miss.
 constexpr int AspirationMargin = 40;

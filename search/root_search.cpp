@@ -72,6 +72,31 @@ void clearRootPass() {
 
 }  // namespace
 
+RootMoveStart startRootMove(int index) {
+    RootMove& record = rootState.moves[index];
+    if (record.searched) return RootMoveStart::Searched;
+    record.searched = 1;
+    record.nodes = 0;
+    return rootTimeUp() ? RootMoveStart::TimeUp : RootMoveStart::Search;
+}
+
+bool rootTimeUp() {
+    if (!timeUp(1)) return false;
+    searchState.stopSearch = 1;
+    return true;
+}
+
+void finishRootMove(int index, uint64_t nodesBefore) {
+    rootState.moves[index].nodes = uint32_t(searchState.nodeCount - nodesBefore);
+}
+
+void newBestRootMove(int legal, int score) {
+    searchState.rootScore = score;
+    rootToFront(legal);
+    extendPvFromTable(0, rootSide);
+    printRootLine(searchState.iterationDepth, score);
+}
+
 void forgetEarlierSearches() {
     clearTranspositionTable();
     clearPawnHash();
@@ -82,9 +107,12 @@ void forgetEarlierSearches() {
     rootState.lastMateScore = 0;
 }
 
-int iterativeDeepening() {
-    SearchPly& root = searchStack[0];
+namespace {
 
+// A new search: the clock, the evaluation's root, the tables aged (cleared at a new game phase),
+// killers and history, then the ordered list of legal root moves. Returns the piece-square sum
+// of the position, for the score before any iteration.
+int prepareSearch() {
     searchState.lastCompletedDepth = 0;
     markSearchStart();
     allocateTime();
@@ -110,6 +138,27 @@ int iterativeDeepening() {
     buildRootList();
     searchState.stopSearch = 0;
     searchState.nodeCount = 0;
+    return pieceSquareSum;
+}
+
+// A book move, or the only legal one, is played without a search; an analysis searches whatever
+// the book or the move count says. 0 when the position must be searched.
+Move forcedAnswer() {
+    if (searchLimits.analysing) return 0;
+    const Move book = bookMove();
+    if (book != 0) return book;
+    return rootState.moveCount == 1 ? rootState.moves[0].move : 0;
+}
+
+// The root's window: aspiration around the last score, then widened on the side that failed,
+// then fully open; a miss of the open window is the score.
+enum class Window { Aspiration, Widened, Open };
+
+}  // namespace
+
+int iterativeDeepening() {
+    SearchPly& root = searchStack[0];
+    const int pieceSquareSum = prepareSearch();
 
     // The line of this search only: a search that completes nothing falls back on the head of
     // the ordered root list below.
@@ -118,11 +167,8 @@ int iterativeDeepening() {
     // No legal move: the driver announces the mate or stalemate.
     if (rootState.moveCount == 0) return -MateScore;
 
-    // An analysis searches whatever the book or the move count says.
-    Move forced = searchLimits.analysing ? 0 : bookMove();
-    if (forced == 0 && rootState.moveCount == 1 && !searchLimits.analysing) forced = rootState.moves[0].move;
-    // A book move or the only legal one is played without a search, scored 0.
-    if (forced != 0) {
+    // Played without a search, scored 0.
+    if (const Move forced = forcedAnswer(); forced != 0) {
         root.pvLength = 1;
         root.pv[0] = forced;
         root.pv[1] = 0;
@@ -133,7 +179,7 @@ int iterativeDeepening() {
     // setting is read at every iteration: a ponder hit brings the engine's own back.
     const int depthCap = std::min(int(MaxPly), MaxGamePlies - historyPly);
     int alpha = -ScoreInfinity, beta = ScoreInfinity;
-    int state = 0;
+    Window window = Window::Aspiration;
     computePositionKey();
     // Until an iteration says better, the score is the material and piece-square balance, for
     // the side to move like every score.
@@ -146,7 +192,8 @@ int iterativeDeepening() {
 
     while (!searchState.stopSearch &&
            searchState.iterationDepth < std::min(searchLimits.maxDepth, depthCap)) {
-        if (state == 0) {
+        // A new pass over the root moves; a re-search after a miss goes on with the moves left.
+        if (window == Window::Aspiration) {
             clearRootPass();
             searchStack[0].afterNull = 0;
             searchState.followPv = 1;
@@ -154,13 +201,13 @@ int iterativeDeepening() {
             searchState.fullRootWidth = 0;
             searchState.failLow = 0;
         }
-        alphaBeta(rootSide, 8 * searchState.iterationDepth - 2, 0, alpha, beta, 0);
+        alphaBeta(rootSide, searchState.iterationDepth * OnePly - RootDepthShortfall, 0, alpha, beta, 0);
         const int s = searchState.rootScore;
         sortRootMoves();
         extendPvFromTable(0, rootSide);
 
         const bool failHigh = s >= beta;
-        if (failHigh || s <= alpha) {
+        if ((failHigh || s <= alpha) && window != Window::Open) {
             searchState.followPv = 1;
             searchStack[0].afterNull = 0;
             if (failHigh) {
@@ -171,24 +218,20 @@ int iterativeDeepening() {
                 searchState.failLow = 1;
                 clearRootPass();
             }
-            // First miss: widen the side that failed; second: open the window fully; a miss
-            // with the window fully open is the score.
-            if (state == 0) {
+            if (window == Window::Aspiration) {
                 if (failHigh) {
                     beta = std::min(s + WideningMargin, ScoreInfinity);
                 } else {
                     beta = alpha + 1;
                     alpha = std::max(s - WideningMargin, -ScoreInfinity);
                 }
-                state = 1;
-                continue;
-            }
-            if (state == 1) {
+                window = Window::Widened;
+            } else {
                 alpha = -ScoreInfinity;
                 beta = ScoreInfinity;
-                state = 2;
-                continue;
+                window = Window::Open;
             }
+            continue;
         }
 
         extendPvFromTable(0, rootSide);
@@ -197,7 +240,7 @@ int iterativeDeepening() {
         beta = std::min(s + AspirationMargin, ScoreInfinity);
         for (int i = 0; i < MaxPly; ++i)
             searchState.previousPv[i] = i < searchState.iterationDepth ? root.pv[i] : 0;
-        state = 0;
+        window = Window::Aspiration;
         searchState.lastCompletedDepth = searchState.iterationDepth;
         ++searchState.iterationDepth;
         searchState.rootScore = searchState.previousIterationScore = s;
