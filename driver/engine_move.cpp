@@ -42,7 +42,7 @@ bool playEngineMove(int from, int to, char promo) {
         if (!interfaceStyle.fritzMode) {
             if (score < engine.resignThreshold) {
                 // Nothing is played: there is no reply to ponder on.
-                if (engine.resignCount >= 3) {
+                if (engine.resignCount >= ResignAfterSearches - 1) {
                     std::printf("resign\n");
                     std::fflush(stdout);
                     return false;

@@ -26,6 +26,9 @@ struct EngineState {
     int resignCount;      // searches in a row below resignThreshold
 };
 
+// The engine resigns on this many searches in a row below resignThreshold.
+constexpr int ResignAfterSearches = 4;
+
 extern EngineState engine;  // written by the driver only
 
 // The start values, before the configuration file and the command line are looked at; the

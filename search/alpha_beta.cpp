@@ -87,10 +87,10 @@ template <int C>
     }
 
     // The tables are asked only where the material has just changed (or at the first ply): a
-    // capture or promotion that leaves five men or fewer.
+    // capture or promotion that leaves TablebaseProbeMen men or fewer.
     if (searchLimits.tablebasePieces != 0 && ply > 0 &&
         (ply == 1 || (uint32_t(searchStack[ply - 1].move) & MoveCaptureOrPromotion) != 0) &&
-        std::popcount(pos.whitePieces | pos.blackPieces) <= 5) {
+        std::popcount(pos.whitePieces | pos.blackPieces) <= TablebaseProbeMen) {
         int tableScore = 0;
         if (probeTablebase(tableScore, side)) {
             setLineEnd(node, ply, Move(-1), ExitTablebase);

@@ -13,6 +13,14 @@ constexpr int NullMoveDeepDepth = 6 * OnePly;
 constexpr int NullMoveDeepMaterial = 800;
 constexpr int nullMoveReduction(int r) { return r * OnePly + OnePly; }
 
+// Quiescence: a capture is tried only if its victim could lift the score to alpha with this much
+// to spare.
+constexpr int DeltaMargin = 100;
+
+// The tablebases are probed from this many men down (kings included), where a capture or a
+// promotion has just brought the count there.
+constexpr int TablebaseProbeMen = 5;
+
 // Internal iterative deepening: from this depth on, two plies shallower, without a table move.
 constexpr int IidMinDepth = 2 * OnePly;
 constexpr int IidReduction = 2 * OnePly;

@@ -7,6 +7,7 @@
 #include "position/makemove_inline.h"
 #include "position/movegen.h"
 #include "search/exchange.h"
+#include "search/margins.h"
 #include "search/move_ordering.h"
 #include "search/search_state.h"
 
@@ -36,7 +37,7 @@ int quiescenceAs(int ply, int alpha, int beta, int inCheck) {
 
     // 3. Victims below this value cannot lift the score to alpha, even with a pawn to spare.
     const int balance = side == White ? whiteMaterial - blackMaterial : blackMaterial - whiteMaterial;
-    const int threshold = alpha - balance - 100;
+    const int threshold = alpha - balance - DeltaMargin;
 
     // 4. Captures and promotions, best first.
     sp.phase = PickCaptures;

@@ -24,6 +24,24 @@ constexpr int64_t ClockSafetyMargin = 150;
 // make after this one.
 constexpr int64_t LastSecond = 1000;
 constexpr int64_t LastSecondShare = 10;
+// Sudden death: a thirtieth of the clock a move with an increment, a thirty-fifth without; below
+// a minute only the increment, below three increments (or fifteen seconds) half of it; the hard
+// limit half the clock, and without an increment at most five times the move's time.
+constexpr long long IncrementShare = 30;
+constexpr long long PlainShare = 35;
+constexpr long long IncrementOnlyBelow = 60;
+constexpr long long HalfIncrementIncrements = 3;
+constexpr long long HalfIncrementBelow = 15;
+constexpr long long HardLimitShare = 2;
+constexpr long long HardLimitFactor = 5;
+// A period's schedule: ahead of it, a move may take half as much again (15 / 10); the hard limit
+// adds a quarter of the clock and the surplus.
+constexpr long long AheadFactorTenths = 15;
+constexpr long long PeriodClockShare = 4;
+// Past the move's time a search whose score holds stops by twice the limit, one whose score
+// falls or fails low may go on to five times it.
+constexpr long long StableFactor = 2;
+constexpr long long FallingFactor = 5;
 // Below a minute the clock may be what stops the search: look at it every thousand nodes
 // (milliseconds even in a sanitizer build) instead of every fifty thousand.
 constexpr int64_t CloseClock = 60000;
@@ -93,13 +111,13 @@ void allocateSuddenDeath() {
     const long long increment = gameClock.incrementTime;
     long long limit, absolute;
     if (increment > 0) {
-        limit = total / 30 - gameClock.timeMargin + increment;
-        if (total < 60) limit = increment;
-        if (total < std::max(3 * increment, 15LL)) limit = increment / 2;
-        absolute = total / 2;
+        limit = total / IncrementShare - gameClock.timeMargin + increment;
+        if (total < IncrementOnlyBelow) limit = increment;
+        if (total < std::max(HalfIncrementIncrements * increment, HalfIncrementBelow)) limit = increment / 2;
+        absolute = total / HardLimitShare;
     } else {
-        limit = total / 35;
-        absolute = std::min(5 * limit, total / 2);
+        limit = total / PlainShare;
+        absolute = std::min(HardLimitFactor * limit, total / HardLimitShare);
     }
     moveTimer.timeLimit = saturateToInt(limit);
     moveTimer.absoluteTimeLimit = saturateToInt(absolute);
@@ -128,9 +146,10 @@ void allocatePeriod() {
     const long long perMove = gameClock.baseTime / scheduleMoves;
     const long long surplus = remaining - n * perMove;
     const long long share = (((long long)gameClock.incrementTime - gameClock.timeMargin) * n + remaining) / n;
-    const long long limit = surplus < 0 ? std::min(perMove, share) : std::min(perMove * 15 / 10, share);
-    long long absolute = remaining / 4 + limit + surplus;
-    absolute = std::min(absolute, 5 * limit);
+    const long long limit =
+        surplus < 0 ? std::min(perMove, share) : std::min(perMove * AheadFactorTenths / 10, share);
+    long long absolute = remaining / PeriodClockShare + limit + surplus;
+    absolute = std::min(absolute, HardLimitFactor * limit);
     absolute = std::max(absolute, limit);
     moveTimer.timeLimit = saturateToInt(limit);
     moveTimer.absoluteTimeLimit = saturateToInt(absolute);
@@ -177,15 +196,15 @@ int timeUpAt(int64_t elapsed, int atRootMove) {
     const long long score = searchState.rootScore;
     const long long previous = searchState.previousIterationScore;
     if (score >= previous - SmallDropMargin && !searchState.failLow) {
-        if (elapsed > 2 * limit) return 1;
+        if (elapsed > StableFactor * limit) return 1;
         return searchState.firstMoveAlone ? 1 : atRootMove;
     }
     // The score is falling: more time, unless the first move has not even been refuted yet.
     if (searchState.firstMoveAlone && !searchState.failLow) return 1;
-    if (elapsed < 2 * limit) return 0;
+    if (elapsed < StableFactor * limit) return 0;
     if (score >= previous - LargeDropMargin && !searchState.failLow)
         return searchState.firstMoveAlone ? 1 : atRootMove;
-    return elapsed >= 5 * limit ? 1 : 0;
+    return elapsed >= FallingFactor * limit ? 1 : 0;
 }
 
 void restartClock() {
