@@ -1,6 +1,8 @@
 // Pseudo-legal move generation in a fixed emission order (move ordering starts from it).
 #pragma once
 
+#include <cassert>
+
 #include "position/board.h"
 
 // One stack for the lists of every ply: each list starts where the one of the ply before ends.
@@ -13,6 +15,12 @@ constexpr int MaxPositionMoves = 256;
 
 // The ply-0 list starts at the bottom of the stack: before a root's list is generated.
 inline void resetMoveStack() { moveListStart[0] = moveStack; }
+// The list of ply ends at end: the next ply's list starts there. Every frame of the stack is set
+// through this (or a generator), within the stack and after the list's own start.
+inline void endMoveList(int ply, Move* end) {
+    assert(end >= moveListStart[ply] && end <= moveStack + MoveStackSize);
+    moveListStart[ply + 1] = end;
+}
 // A list written from out on fits in the stack whatever the position.
 inline bool moveListFits(const Move* out) {
     return out >= moveStack && out + MaxPositionMoves <= moveStack + MoveStackSize;

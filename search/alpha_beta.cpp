@@ -154,7 +154,7 @@ template <int C>
     if (nullDepth >= 0) prefetchTable(side ^ 1);
     const int savedFollowPv = searchState.followPv;
     passTurn(ply);
-    moveListStart[ply + 1] = moveListStart[ply];
+    endMoveList(ply, moveListStart[ply]);
     f.child.afterNull = 1;
     node.move = -1;
     node.captureWeight = 0;

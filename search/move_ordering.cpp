@@ -65,13 +65,13 @@ Move selectMove(int side, int ply, int index) {
     const Move hashMove = sp.hashMove & MoveBits;
     switch (sp.phase) {
         case PickTableMove:
-            moveListStart[ply + 1] = start;
+            endMoveList(ply, start);
             sp.phase = PickPvMove;
             if (hashMove && isMoveValid(ply, side, hashMove)) return hashMove;
             [[fallthrough]];
         case PickPvMove:
             sp.phase = PickCaptures;
-            moveListStart[ply + 1] = start;
+            endMoveList(ply, start);
             // Without the check bit: this node need not be the one the line came from, and the
             // move may give check there and not here (the search sets the bit afresh).
             if (searchState.followPv && searchState.previousPv[ply] &&
@@ -82,7 +82,7 @@ Move selectMove(int side, int ply, int index) {
             sp.phase = PickGoodCaptures;
             sp.count = 0;
             Move* end = generateCaptures(ply, side, start);
-            moveListStart[ply + 1] = end;
+            endMoveList(ply, end);
             int32_t* values = valuesOf(start);
             int n = int(end - start);
             for (int i = 0; i < n; ++i) {
@@ -123,10 +123,12 @@ Move selectMove(int side, int ply, int index) {
             [[fallthrough]];
         case PickQuietList: {
             // A node started at this phase has no capture list: keep its bounds sane.
-            if (moveListStart[ply + 1] < start || sp.cursor < start || sp.cursor > moveListStart[ply + 1])
-                moveListStart[ply + 1] = sp.cursor = start;
+            if (moveListStart[ply + 1] < start || sp.cursor < start || sp.cursor > moveListStart[ply + 1]) {
+                endMoveList(ply, start);
+                sp.cursor = start;
+            }
             Move* end = moveListStart[ply + 1];
-            moveListStart[ply + 1] = generateQuiets(ply, side, end);
+            endMoveList(ply, generateQuiets(ply, side, end));
         }
             [[fallthrough]];
         case PickQuiets: {
@@ -232,7 +234,7 @@ Move selectEvasion(int side, int ply, int index) {
             values[i] = v;
         }
         sortByValue(start, values, legal);
-        moveListStart[ply + 1] = start + legal;
+        endMoveList(ply, start + legal);
     } else if (sp.phase != PickRest) {
         return 0;
     }

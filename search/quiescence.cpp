@@ -107,7 +107,7 @@ Move selection_coup_quiescence(int side, int ply, int threshold, int index) {
             values[kept++] = values[i];
         }
         sortByValue(start, values, kept);
-        moveListStart[ply + 1] = start + kept;
+        endMoveList(ply, start + kept);
     } else if (sp.phase != PickGoodCaptures) {
         if (FILE* f = std::fopen("Test.txt", "a+")) {
             std::fputs("ERREUR : Phase inconnu dans selection_coup_quiescence\n", f);
