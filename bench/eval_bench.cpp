@@ -20,7 +20,8 @@ double nanosPerCall(int side, int calls, bool forgetLastPawnKey, bool spoilTable
     for (int i = 0; i < calls; ++i) {
         if (forgetLastPawnKey) invalidateLastPawnKey();
         if (spoilTableEntry) pawnHashSlot(pos.pawnKey)->key = ~pos.pawnKey;
-        sink += evaluate(side, -ScoreInfinity, ScoreInfinity, 0);
+        int margin = StartLazyMargin;
+        sink += evaluate(side, -ScoreInfinity, ScoreInfinity, 0, margin);
     }
     auto end = std::chrono::steady_clock::now();
     return std::chrono::duration<double, std::nano>(end - start).count() / calls;

@@ -43,7 +43,10 @@ void speedTest() {
     // The slow pass is timed in whole seconds of the calendar.
     const int64_t s0 = calendarSeconds();
     prepareEvaluation();
-    generateMakeUnmake(side, Repetitions, [] { evaluate(rootSide, -ScoreInfinity, ScoreInfinity, 0); });
+    generateMakeUnmake(side, Repetitions, [] {
+        int margin = StartLazyMargin;
+        evaluate(rootSide, -ScoreInfinity, ScoreInfinity, 0, margin);
+    });
     const int e = int(calendarSeconds() - s0);
     printf("Coups générés/simule/evaluation/desimule : %d coups, temps=%d s (%.2f coups/s)\n", total, e,
            double(total) / double(e));

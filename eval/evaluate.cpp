@@ -24,8 +24,9 @@ inline int absolute(int x) { return x < 0 ? -x : x; }
 // The score for the side to move, from White's score; the first lazy margin follows the
 // largest positional part seen.
 template <bool Traced>
-inline int finishScore(int side, int score, int positional, EvalExit exit, EvalTrace* trace) {
-    if (absolute(positional) >= evalRoot.lazyMargin) evalRoot.lazyMargin = absolute(positional);
+inline int finishScore(int side, int score, int positional, int& lazyMargin, EvalExit exit,
+                       EvalTrace* trace) {
+    if (absolute(positional) >= lazyMargin) lazyMargin = absolute(positional);
     const int result = side == White ? score : -score;
     if constexpr (Traced) {
         trace->positional = positional;
@@ -36,7 +37,7 @@ inline int finishScore(int side, int score, int positional, EvalExit exit, EvalT
 }
 
 template <bool Traced>
-int evaluateWith(int side, int alpha, int beta, int ply, EvalTrace* trace) {
+int evaluateWith(int side, int alpha, int beta, int ply, int& lazyMargin, EvalTrace* trace) {
     const Bitboard whitePawns = pos.whitePawns, blackPawns = pos.blackPawns;
 
     // 1-2. Material; dead draws first.
@@ -86,13 +87,13 @@ int evaluateWith(int side, int alpha, int beta, int ply, EvalTrace* trace) {
     // 5. Far outside the window on material alone.
     {
         const int s = side == White ? balance : -balance;
-        if (s - evalRoot.lazyMargin >= beta) {
-            if constexpr (Traced) trace->exit = ExitLazyMaterial, trace->score = s - evalRoot.lazyMargin;
-            return s - evalRoot.lazyMargin;
+        if (s - lazyMargin >= beta) {
+            if constexpr (Traced) trace->exit = ExitLazyMaterial, trace->score = s - lazyMargin;
+            return s - lazyMargin;
         }
-        if (s + evalRoot.lazyMargin <= alpha) {
-            if constexpr (Traced) trace->exit = ExitLazyMaterial, trace->score = s + evalRoot.lazyMargin;
-            return s + evalRoot.lazyMargin;
+        if (s + lazyMargin <= alpha) {
+            if constexpr (Traced) trace->exit = ExitLazyMaterial, trace->score = s + lazyMargin;
+            return s + lazyMargin;
         }
     }
 
@@ -159,7 +160,7 @@ int evaluateWith(int side, int alpha, int beta, int ply, EvalTrace* trace) {
             score = balance + positional;
         if (evalScratch.sameColouredBishops) score >>= 1;
         if constexpr (Traced) trace->endgamePieces = pieces;
-        return finishScore<Traced>(side, score, positional, ExitEndgame, trace);
+        return finishScore<Traced>(side, score, positional, lazyMargin, ExitEndgame, trace);
     }
 
     // 12. Second lazy exit before the piece loops.
@@ -188,18 +189,18 @@ int evaluateWith(int side, int alpha, int beta, int ply, EvalTrace* trace) {
 
     // 15. Final score.
     if constexpr (Traced) trace->tempo = tempo;
-    return finishScore<Traced>(side, balance + positional, positional, ExitFull, trace);
+    return finishScore<Traced>(side, balance + positional, positional, lazyMargin, ExitFull, trace);
 }
 
 }  // namespace
 
-int evaluate(int side, int alpha, int beta, int ply) {
-    return evaluateWith<false>(side, alpha, beta, ply, nullptr);
+int evaluate(int side, int alpha, int beta, int ply, int& lazyMargin) {
+    return evaluateWith<false>(side, alpha, beta, ply, lazyMargin, nullptr);
 }
 
-int traceEvaluation(int side, int alpha, int beta, int ply, EvalTrace& trace) {
+int traceEvaluation(int side, int alpha, int beta, int ply, EvalTrace& trace, int lazyMargin) {
     trace = EvalTrace{};
-    int score = evaluateWith<true>(side, alpha, beta, ply, &trace);
+    int score = evaluateWith<true>(side, alpha, beta, ply, lazyMargin, &trace);
     trace.pawns = pawnInfo;
     return score;
 }

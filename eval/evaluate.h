@@ -9,8 +9,11 @@ enum GamePhase : int { PhaseOpening = 0, PhaseMiddlegame = 1, PhaseEndgame = 2 }
 
 // Root preparation before every search; returns the root piece-square sum.
 int prepareEvaluation();
-// Score from side's point of view; outside (alpha, beta) it may be a lazy bound.
-int evaluate(int side, int alpha, int beta, int ply);
+// Score from side's point of view; outside (alpha, beta) it may be a lazy bound. lazyMargin is
+// the search's margin of the first lazy exit: StartLazyMargin when a search begins, read by every
+// evaluation and raised to the largest positional part it sees. Beyond the position and the
+// root's preparation it is the evaluation's only input from earlier calls.
+int evaluate(int side, int alpha, int beta, int ply, int& lazyMargin);
 // No mate is possible: bare kings, or a lone knight or bishop (weight 3) against a bare king.
 // Piece weights only; the callers check that no pawns are left.
 int isInsufficientMaterial();
@@ -30,11 +33,9 @@ constexpr int StartLazyMargin = 200;
 // Margin of the second lazy exit, on material, pawns and king safety, before the piece terms.
 constexpr int PositionalLazyMargin = 200;
 
-// What the evaluation keeps for a whole search. gamePhase is decided by the root preparation;
-// lazyMargin is set to its start by the root search, then raised by the evaluation.
+// What the evaluation keeps for a whole search, decided by the root preparation.
 struct EvalRoot {
     GamePhase gamePhase = PhaseOpening;  // fixed for the whole search
-    int lazyMargin = StartLazyMargin;    // raised to the largest positional part seen
 };
 extern EvalRoot evalRoot;
 

@@ -4,6 +4,7 @@
 
 #include <cstdio>
 
+#include "eval/evaluate.h"
 #include "eval/pawn_hash.h"
 
 enum EvalExit : int {
@@ -38,5 +39,7 @@ struct EvalTrace {
 };
 
 // Runs the same evaluation as evaluate() and records every term.
-int traceEvaluation(int side, int alpha, int beta, int ply, EvalTrace& trace);
+// lazyMargin is the search's margin of the first lazy exit, the start's by default.
+int traceEvaluation(int side, int alpha, int beta, int ply, EvalTrace& trace,
+                    int lazyMargin = StartLazyMargin);
 void printEvaluationTrace(const EvalTrace& trace, std::FILE* out);

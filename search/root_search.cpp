@@ -120,7 +120,7 @@ int prepareSearch() {
     searchState.abandoned = 0;
     searchState.nodeCount = 0;
 
-    evalRoot.lazyMargin = StartLazyMargin;
+    searchState.lazyMargin = StartLazyMargin;
     const int pieceSquareSum = prepareEvaluation();
 
     if (int(evalRoot.gamePhase) != searchedPhase || searchLimits.clearHashBeforeSearch)

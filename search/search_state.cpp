@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "eval/evaluate.h"
+
 SearchPly searchStack[MaxPly];
 
 SearchState searchState;
@@ -17,4 +19,5 @@ void clearSearchState() {
     searchState.rootScore = searchState.previousIterationScore = 0;
     searchState.fullRootWidth = searchState.firstMoveAlone = searchState.failLow = 0;
     searchState.lastCompletedDepth = 0;
+    searchState.lazyMargin = StartLazyMargin;
 }

@@ -62,6 +62,8 @@ struct SearchState {
     Move previousPv[MaxPly];
     int lastCompletedDepth;
     int pondering;  // the search runs on the opponent's time
+    // The evaluation's margin of its first lazy exit: started by the root, raised by evaluate.
+    int lazyMargin;
     // A command took the move away (a new game, a takeback, the end of the game): nothing is
     // played, and the word waits for the command loop.
     int abandoned;

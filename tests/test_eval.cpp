@@ -18,7 +18,7 @@ namespace {
 constexpr int Wide = 30001;
 
 int whiteView(int side) {
-    int s = evaluate(side, -Wide, Wide, 0);
+    int s = evaluateAtStart(side, -Wide, Wide, 0);
     return side == White ? s : -s;
 }
 
@@ -30,14 +30,15 @@ TEST(EvalFrame, InsufficientMaterialIsZeroBeforeAnythingElse) {
         // A window the material bound would answer, and pawn information that the
         // pawn step would clear: neither is touched.
         pawnInfo.whitePassedFiles = 0x42;
-        EXPECT_EQ(evaluate(White, 500, 600, 0), 0);
-        EXPECT_EQ(evaluate(Black, -600, -500, 0), 0);
+        int margin = StartLazyMargin;
+        EXPECT_EQ(evaluate(White, 500, 600, 0, margin), 0);
+        EXPECT_EQ(evaluate(Black, -600, -500, 0, margin), 0);
         EXPECT_EQ(pawnInfo.whitePassedFiles, 0x42);
-        EXPECT_EQ(evalRoot.lazyMargin, 200);
+        EXPECT_EQ(margin, StartLazyMargin);
     }
     // Two knights, or a knight each, are not caught by the rule.
     setUpEvaluation("4k3/8/8/8/8/8/8/1N2KN2 w - -");
-    EXPECT_NE(evaluate(White, -Wide, Wide, 0), 0);
+    EXPECT_NE(evaluateAtStart(White, -Wide, Wide, 0), 0);
     setUpEvaluation("4kn2/8/8/8/8/8/8/1N2K3 w - -");
     EXPECT_EQ(isInsufficientMaterial(), 0);
 }
@@ -58,7 +59,7 @@ TEST(EvalFrame, LoneMinorPieceCannotWinAgainstPawns) {
         SCOPED_TRACE(c.fen);
         setUpEvaluation(c.fen);
         ASSERT_EQ(evalRoot.gamePhase, PhaseEndgame);
-        int score = evaluate(game.sideToMove, -Wide, Wide, 0);
+        int score = evaluateAtStart(game.sideToMove, -Wide, Wide, 0);
         if (c.zero)
             EXPECT_EQ(score, 0);
         else
@@ -94,15 +95,16 @@ TEST(EvalFrame, FirstLazyMarginFollowsThePositionalPart) {
     // A pawn ending whose positional part is 375 (hand-checked in the trace test).
     const char* fen = "8/1p4kP/5pP1/3p4/8/4P3/7K/8 w - -";
     setUpEvaluation(fen);
-    EXPECT_EQ(evaluate(White, 250, 300, 0), 200);  // material 0, margin 200: lazy bound
-    EXPECT_EQ(evalRoot.lazyMargin, 200);
-    EXPECT_EQ(evaluate(White, -Wide, Wide, 0), 375);
-    EXPECT_EQ(evalRoot.lazyMargin, 375);
-    EXPECT_EQ(evaluate(White, 250, 300, 0), 375);  // the wider margin no longer exits
+    int margin = StartLazyMargin;
+    EXPECT_EQ(evaluate(White, 250, 300, 0, margin), 200);  // material 0, margin 200: lazy bound
+    EXPECT_EQ(margin, 200);
+    EXPECT_EQ(evaluate(White, -Wide, Wide, 0, margin), 375);
+    EXPECT_EQ(margin, 375);
+    EXPECT_EQ(evaluate(White, 250, 300, 0, margin), 375);  // the wider margin no longer exits
     // It never shrinks within a search.
-    evalRoot.lazyMargin = 1000;
-    evaluate(White, -Wide, Wide, 0);
-    EXPECT_EQ(evalRoot.lazyMargin, 1000);
+    margin = 1000;
+    evaluate(White, -Wide, Wide, 0, margin);
+    EXPECT_EQ(margin, 1000);
 }
 
 TEST(EvalFrame, TempoSeparatesTheTwoSidesToMoveByTen) {
@@ -155,10 +157,10 @@ TEST(EvalFrame, PhaseChangeEmptiesThePawnHash) {
 TEST(EvalFrame, PawnlessPositionForgetsTheLastPawnScore) {
     // After the pawns are gone the one-entry cache must not answer for the old pawn key.
     setUpEvaluation("4k3/4p3/8/8/8/8/4P3/R3K3 w - -");
-    evaluate(White, -Wide, Wide, 0);
+    evaluateAtStart(White, -Wide, Wide, 0);
     ASSERT_TRUE(pawnState.lastKeyValid);
     setUpEvaluation("4k3/8/8/8/8/8/8/R3K3 w - -");
-    evaluate(White, -Wide, Wide, 0);
+    evaluateAtStart(White, -Wide, Wide, 0);
     EXPECT_FALSE(pawnState.lastKeyValid);
     EXPECT_EQ(pawnInfo.whitePawnFiles | pawnInfo.blackPawnFiles, 0);
 }
@@ -258,7 +260,7 @@ TEST(PassedPawns, OutsidePasserFlags) {
 // Evaluates once so that the pawn information of the position is current.
 void prepareWithPawns(const char* fen) {
     setUpEvaluation(fen);
-    evaluate(game.sideToMove, -Wide, Wide, 0);
+    evaluateAtStart(game.sideToMove, -Wide, Wide, 0);
 }
 
 TEST(PieceTerms, Rooks) {

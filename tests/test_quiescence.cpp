@@ -91,7 +91,7 @@ TEST(Quiescence, StandPatAtBetaGeneratesNothing) {
     const int countdown = searchState.pollCountdown;
     const int score = quiescence(White, Ply, -100, 0, 0);
     EXPECT_GE(score, 0);
-    EXPECT_EQ(score, evaluate(White, -100, 0, Ply));
+    EXPECT_EQ(score, evaluateAtStart(White, -100, 0, Ply));
     EXPECT_EQ(moveListStart[Ply + 1], sentinel);
     EXPECT_EQ(searchStack[Ply].phase, PickRest);
     EXPECT_EQ(searchState.nodeCount, 1u);
@@ -115,7 +115,7 @@ TEST(Quiescence, FarBehindSearchesOnlyThePromotion) {
 TEST(Quiescence, InCheckWithoutCapturesStandsPat) {
     // Mated on the back rank, yet the node only looks at captures: it has none.
     prepare("4k3/8/8/8/8/8/5PPP/r5K1 w - - 0 1");
-    const int standPat = evaluate(White, -Wide, Wide, Ply);
+    const int standPat = evaluateAtStart(White, -Wide, Wide, Ply);
     EXPECT_EQ(quiescence(White, Ply, -Wide, Wide, 1), standPat);
     EXPECT_GT(standPat, -29800);
 }

@@ -7,12 +7,16 @@
 #include "position/board.h"
 #include "support/fixtures.h"
 
+int evaluateAtStart(int side, int alpha, int beta, int ply) {
+    int margin = StartLazyMargin;
+    return evaluate(side, alpha, beta, ply, margin);
+}
+
 void setUpEvaluation(const char* fen, int plies) {
     setPositionFromFen(fen);
     static bool allocated = allocatePawnHashTable();
     ASSERT_TRUE(allocated);
     historyPly = plies;
-    evalRoot.lazyMargin = StartLazyMargin;
     prepareEvaluation();
     clearPawnHash();
 }

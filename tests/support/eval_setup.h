@@ -2,6 +2,7 @@
 #pragma once
 
 // Puts the FEN/EPD line in place as if plies moves had been played in the game, then
-// prepares the evaluation with the first lazy margin at 200 and an empty pawn hash table
-// (allocated on first use).
+// prepares the evaluation with an empty pawn hash table (allocated on first use).
 void setUpEvaluation(const char* fen, int plies = 0);
+// The evaluation as the first one of a search sees it (the start's lazy margin, 200).
+int evaluateAtStart(int side, int alpha, int beta, int ply);
