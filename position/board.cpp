@@ -7,15 +7,7 @@
 #include "position/signatures.h"
 #include "position/tables.h"
 
-Position pos;
-int whiteMaterial, blackMaterial;
-int whitePawnCount, blackPawnCount;
-int whitePieceWeight, blackPieceWeight;
-int rootSide = Black, rootOpponent = White;
-PlyState plyState[MaxPly];
-int historyPly;
-int repetitionLastIrreversiblePly;
-HashKey keyHistory[MaxGamePlies];
+SearchBoard searchBoard;
 
 GameRecord game;
 

@@ -65,18 +65,50 @@ struct GameRecord {
 // Number of the move that ply `ply` of the record belongs to, counted from the game's start.
 inline int gameMoveNumber(const GameRecord& g, int ply) { return (g.droppedPlies + ply) / 2 + 1; }
 
-// The search side.
-extern Position pos;
-extern int whiteMaterial, blackMaterial;
-extern int whitePawnCount, blackPawnCount;
-extern int whitePieceWeight, blackPieceWeight;  // knight and bishop 3, rook 5, queen 10
-extern int rootSide, rootOpponent;
-extern PlyState plyState[MaxPly];
-extern int historyPly;
-extern int repetitionLastIrreversiblePly;  // copy kept beside the key list for the repetition test
-// The search side's key list: the game's keys up to its current ply, copied when the game is
-// loaded, then the keys of the moves the search makes. The game record is never written by it.
-extern HashKey keyHistory[MaxGamePlies];
+// One stack for the move lists of every ply: each list starts where the one of the ply before
+// ends.
+constexpr int MoveStackSize = 8192;
+
+// The search side: the position being searched and everything that moves with it, one record.
+// position/ alone writes it (make and unmake, the null move, loading a game, set-up, the move
+// lists' frames); the layers above read it by the names below.
+struct SearchBoard {
+    Position pos;
+    int whiteMaterial, blackMaterial;
+    int whitePawnCount, blackPawnCount;
+    int whitePieceWeight, blackPieceWeight;  // knight and bishop 3, rook 5, queen 10
+    int rootSide = Black, rootOpponent = White;
+    int historyPly;
+    int repetitionLastIrreversiblePly;  // copy kept beside the key list for the repetition test
+    PlyState plyState[MaxPly];
+    // The game's keys up to its current ply, copied when the game is loaded, then the keys of
+    // the moves the search makes. The game record is never written by it.
+    HashKey keyHistory[MaxGamePlies];
+    // The position before the move made at each ply: unmake copies it back.
+    Position positionBeforeMove[MaxPly];
+    // The list of ply p runs from moveListStart[p] to moveListStart[p + 1].
+    Move* moveListStart[MaxPly + 1];
+    Move moveStack[MoveStackSize];
+};
+extern SearchBoard searchBoard;
+
+// The record's parts by the names the search, the evaluation and the book use.
+inline constexpr Position& pos = searchBoard.pos;
+inline constexpr int& whiteMaterial = searchBoard.whiteMaterial;
+inline constexpr int& blackMaterial = searchBoard.blackMaterial;
+inline constexpr int& whitePawnCount = searchBoard.whitePawnCount;
+inline constexpr int& blackPawnCount = searchBoard.blackPawnCount;
+inline constexpr int& whitePieceWeight = searchBoard.whitePieceWeight;
+inline constexpr int& blackPieceWeight = searchBoard.blackPieceWeight;
+inline constexpr int& rootSide = searchBoard.rootSide;
+inline constexpr int& rootOpponent = searchBoard.rootOpponent;
+inline constexpr int& historyPly = searchBoard.historyPly;
+inline constexpr int& repetitionLastIrreversiblePly = searchBoard.repetitionLastIrreversiblePly;
+inline constexpr PlyState (&plyState)[MaxPly] = searchBoard.plyState;
+inline constexpr HashKey (&keyHistory)[MaxGamePlies] = searchBoard.keyHistory;
+inline constexpr Position (&positionBeforeMove)[MaxPly] = searchBoard.positionBeforeMove;
+inline constexpr Move* (&moveListStart)[MaxPly + 1] = searchBoard.moveListStart;
+inline constexpr Move (&moveStack)[MoveStackSize] = searchBoard.moveStack;
 
 // The game side.
 extern GameRecord game;

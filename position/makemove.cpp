@@ -4,8 +4,6 @@
 
 #include "position/makemove_inline.h"
 
-Position positionBeforeMove[MaxPly];
-
 void makeMove(int side, int ply, Move m) {
     if (side == White)
         moveupdate::make<White>(ply, m);

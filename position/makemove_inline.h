@@ -15,9 +15,6 @@
 #include "position/signatures.h"
 #include "position/tables.h"
 
-// The Position as it stood before the move made at each ply (cache-line aligned, as the type).
-extern Position positionBeforeMove[MaxPly];
-
 namespace moveupdate {
 
 // Kings have no set of their own; their share of the per-type updates lands here.

@@ -9,9 +9,6 @@
 #include "position/makemove.h"
 #include "position/tables.h"
 
-Move moveStack[MoveStackSize];
-Move* moveListStart[MaxPly + 1];
-
 namespace {
 
 template <int C>

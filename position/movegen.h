@@ -5,11 +5,7 @@
 
 #include "position/board.h"
 
-// One stack for the lists of every ply: each list starts where the one of the ply before ends.
-constexpr int MoveStackSize = 8192;
-extern Move moveStack[MoveStackSize];
-// The list of ply p runs from moveListStart[p] to moveListStart[p + 1].
-extern Move* moveListStart[MaxPly + 1];
+// The move stack and its frames are the search board's (board.h).
 // More moves than any position has (218).
 constexpr int MaxPositionMoves = 256;
 
