@@ -310,12 +310,188 @@ void timeCommand() {
     if (readIntegerArgument(hundredths)) setClockHundredths(hundredths);
 }
 
-// What a word does between moves.
-Next runCommand(Command command, LoopState& s) {
+// What a handler made of a word: not its word, done (read on), or the engine is to move.
+enum class Handled { No, ReadOn, EngineToMove };
+
+// The game itself: moves, new games and their end, the sides, set-ups, takebacks, force mode and
+// analysis.
+Handled gameCommand(Command command, LoopState& s) {
     switch (command) {
+        // In an analysis the moves are played for either side.
+        case Command::CoordinateMove:
+            return opponentMove(s.token, s.forceMode || s.analysing) ? Handled::EngineToMove
+                                                                     : Handled::ReadOn;
+        // A new game leaves force mode: the engine plays Black and answers White's first move.
+        case Command::New:
+            newGame(true);
+            s.forceMode = false;
+            if (protocol2()) {
+                // Protocol 2's new game has no depth limit and starts its clock afresh.
+                searchLimits.maxDepth = UnlimitedDepth;
+                if (!gameClock.fixedTimeMode) restartClock();
+            }
+            return Handled::ReadOn;
+        case Command::Result:
+            result(s.token);
+            return Handled::ReadOn;
+        // Force mode: the interface's moves are played for both sides until the engine is next asked to
+        // move ("go", "joue", "couleur"): each call of commandLoop starts out of it.
+        case Command::Force:
+            s.forceMode = true;
+            return Handled::ReadOn;
+        case Command::Go:
+            s.analysing = false;
+            go();
+            return Handled::EngineToMove;
+        // The engine takes the side not to move and waits for the interface's move.
+        case Command::Playother:
+            gameSetSide(game, game.sideToMove);
+            s.forceMode = false;
+            return Handled::ReadOn;
+        // "white"/"black": that side is to move, and the engine plays the other.
+        case Command::White:
+            gameSetSide(game, White);
+            return Handled::ReadOn;
+        case Command::Black:
+            gameSetSide(game, Black);
+            return Handled::ReadOn;
+        case Command::Setboard:
+            setboard();
+            return Handled::ReadOn;
+        case Command::Edit:
+            positionRefused = !editBoard(game);
+            return Handled::ReadOn;
+        case Command::Undo:
+            takeBack(1, s.token);
+            return Handled::ReadOn;
+        case Command::Remove:
+            takeBack(2, s.token);
+            return Handled::ReadOn;
+        case Command::Analyze:
+            s.analysing = s.analysisDue = true;
+            return Handled::ReadOn;
+        // Out of an analysis the engine waits in force mode; "exit" changes nothing otherwise.
+        case Command::ExitAnalysis:
+            if (s.analysing) s.forceMode = true;
+            s.analysing = false;
+            return Handled::ReadOn;
+        // "?" means "move now": between moves there is nothing to cut short (protocol 2's interfaces
+        // may send it just as the move arrives).
+        case Command::MoveNow:
+            if (!protocol2()) unknownCommand("?");
+            return Handled::ReadOn;
         case Command::Quit:
             quit();
+            return Handled::ReadOn;
+        // "exit" only marks the session for ending: words are read on, and the main loop stops at its
+        // next round.
+        case Command::Exit:
+            engine.quitRequested = 1;
+            return Handled::ReadOn;
+        default:
+            return Handled::No;
+    }
+}
+
+// The clock and what the search may do.
+Handled settingCommand(Command command, LoopState&) {
+    switch (command) {
+        case Command::Level:
+            level();
             break;
+        case Command::St:
+            st();
+            break;
+        case Command::Sd:
+            sd();
+            break;
+        case Command::Time:
+            timeCommand();
+            break;
+        case Command::Otim:
+            readOpponentClock();
+            break;
+        case Command::Easy:
+            searchLimits.ponderEnabled = 0;
+            break;
+        case Command::Hard:
+            searchLimits.ponderEnabled = 1;
+            break;
+        case Command::Post:
+            interfaceStyle.showThinking = 1;
+            break;
+        case Command::Nopost:
+            interfaceStyle.showThinking = 0;
+            break;
+        case Command::Memory:
+            setMemory();
+            break;
+        case Command::Egtpath:
+            setTablebasePath();
+            break;
+        case Command::Option:
+            setOption();
+            break;
+        case Command::Reset:
+            clearTranspositionTable();
+            break;
+        // An interface of another style: no resigning, no "(HT)" for the empty move, no period top-up.
+        case Command::Fritz:
+            interfaceStyle.fritzMode = 1;
+            break;
+        default:
+            return Handled::No;
+    }
+    return Handled::ReadOn;
+}
+
+// What the interface asks or tells without touching the game: features, pings, the expected move,
+// the book, a draw offer, the state of an analysis and what it says of itself or the opponent.
+Handled interfaceCommand(Command command, LoopState& s) {
+    switch (command) {
+        case Command::Protover:
+            protover();
+            break;
+        case Command::Ping:
+            answerPing();
+            break;
+        case Command::Hint:
+            printHint(expectedReplyAt(game.plyCount));
+            break;
+        case Command::Bk:
+            showBook();
+            break;
+        case Command::Draw:
+            answerDrawOffer();
+            break;
+        // "." while analysing, the search between two words: the state of the last one.
+        case Command::Continue:
+            if (s.analysing) printAnalysisStatus();
+            break;
+        case Command::Informative:
+            skipRestOfLine();
+            break;
+        // The word after "ponder" is taken as its argument and dropped.
+        case Command::Ponder:
+            readCommandToken(s.token);
+            break;
+        case Command::Analyse:
+            unknownCommand("analyse");
+            break;
+        case Command::Refused:
+        case Command::Unknown:
+            unknownCommand(s.token);
+            break;
+        default:
+            return Handled::No;
+    }
+    return Handled::ReadOn;
+}
+
+// The console's own words: its settings and tools, the engine's move on demand, and the words it
+// accepts and ignores.
+Handled consoleCommand(Command command, LoopState&) {
+    switch (command) {
         case Command::Mode:
             commandMode();
             break;
@@ -346,167 +522,31 @@ Next runCommand(Command command, LoopState& s) {
         case Command::Perft:
             perftCommand();
             break;
-        case Command::Ignored:
-            break;
-        case Command::Joue:
-            return Next::EngineToMove;
-        // "couleur": the side the engine had becomes the side to move, and the engine moves for it now.
-        case Command::Couleur:
-            gameSetSide(game, game.engineSide);
-            return Next::EngineToMove;
-        case Command::Setboard:
-            setboard();
-            break;
         case Command::Encyclopedie:
             encyclopedie();
             break;
-        // An interface of another style: no resigning, no "(HT)" for the empty move, no period top-up.
-        case Command::Fritz:
-            interfaceStyle.fritzMode = 1;
+        case Command::Joue:
+            return Handled::EngineToMove;
+        // "couleur": the side the engine had becomes the side to move, and the engine moves for it now.
+        case Command::Couleur:
+            gameSetSide(game, game.engineSide);
+            return Handled::EngineToMove;
+        case Command::Ignored:
             break;
-        case Command::Result:
-            result(s.token);
-            break;
-        case Command::Protover:
-            protover();
-            break;
-        case Command::St:
-            st();
-            break;
-        case Command::Undo:
-            takeBack(1, s.token);
-            break;
-        case Command::Remove:
-            takeBack(2, s.token);
-            break;
-        case Command::Ping:
-            answerPing();
-            break;
-        case Command::Otim:
-            readOpponentClock();
-            break;
-        case Command::Post:
-            interfaceStyle.showThinking = 1;
-            break;
-        case Command::Nopost:
-            interfaceStyle.showThinking = 0;
-            break;
-        case Command::Analyze:
-            s.analysing = s.analysisDue = true;
-            break;
-        // Out of an analysis the engine waits in force mode; "exit" changes nothing otherwise.
-        case Command::ExitAnalysis:
-            if (s.analysing) s.forceMode = true;
-            s.analysing = false;
-            break;
-        // The engine takes the side not to move and waits for the interface's move.
-        case Command::Playother:
-            gameSetSide(game, game.sideToMove);
-            s.forceMode = false;
-            break;
-        case Command::Hint:
-            printHint(expectedReplyAt(game.plyCount));
-            break;
-        case Command::Bk:
-            showBook();
-            break;
-        case Command::Draw:
-            answerDrawOffer();
-            break;
-        case Command::Memory:
-            setMemory();
-            break;
-        case Command::Egtpath:
-            setTablebasePath();
-            break;
-        case Command::Option:
-            setOption();
-            break;
-        case Command::Informative:
-            skipRestOfLine();
-            break;
-        // "." while analysing, the search between two words: the state of the last one.
-        case Command::Continue:
-            if (s.analysing) printAnalysisStatus();
-            break;
-        // The word after "ponder" is taken as its argument and dropped.
-        case Command::Ponder:
-            readCommandToken(s.token);
-            break;
-        case Command::Easy:
-            searchLimits.ponderEnabled = 0;
-            break;
-        case Command::Hard:
-            searchLimits.ponderEnabled = 1;
-            break;
-        // A new game leaves force mode: the engine plays Black and answers White's first move.
-        case Command::New:
-            newGame(true);
-            s.forceMode = false;
-            if (protocol2()) {
-                // Protocol 2's new game has no depth limit and starts its clock afresh.
-                searchLimits.maxDepth = UnlimitedDepth;
-                if (!gameClock.fixedTimeMode) restartClock();
-            }
-            break;
-        case Command::Reset:
-            clearTranspositionTable();
-            break;
-        case Command::Analyse:
-            unknownCommand("analyse");
-            break;
-        // "exit" only marks the session for ending: words are read on, and the main loop stops at its
-        // next round.
-        case Command::Exit:
-            engine.quitRequested = 1;
-            break;
-        // "?" means "move now": between moves there is nothing to cut short (protocol 2's interfaces
-        // may send it just as the move arrives).
-        case Command::MoveNow:
-            if (!protocol2()) unknownCommand("?");
-            break;
-        case Command::Edit:
-            positionRefused = !editBoard(game);
-            break;
-        // Force mode: the interface's moves are played for both sides until the engine is next asked to
-        // move ("go", "joue", "couleur"): each call of commandLoop starts out of it.
-        case Command::Force:
-            s.forceMode = true;
-            break;
-        case Command::Go:
-            s.analysing = false;
-            go();
-            return Next::EngineToMove;
-        // "white"/"black": that side is to move, and the engine plays the other.
-        case Command::White:
-            gameSetSide(game, White);
-            break;
-        case Command::Black:
-            gameSetSide(game, Black);
-            break;
-        case Command::Level:
-            level();
-            break;
-        case Command::Sd:
-            sd();
-            break;
-        case Command::Time:
-            timeCommand();
-            break;
-        // In an analysis the moves are played for either side.
-        case Command::CoordinateMove:
-            if (opponentMove(s.token, s.forceMode || s.analysing)) return Next::EngineToMove;
-            break;
-        case Command::Refused:
-        case Command::Unknown:
-            unknownCommand(s.token);
-            break;
-        // Words of the search only, and what the loop handles before it gets here.
-        case Command::Stop:
-        case Command::Tr:
-        case Command::Number:
-        case Command::EndOfInput:
-            break;
+        default:
+            return Handled::No;
+    }
+    return Handled::ReadOn;
+}
+
+// What a word does between moves. The words of the search alone ("stop", "tr") and what the loop
+// handles before it gets here (numbers, the end of input) do nothing.
+Next runCommand(Command command, LoopState& s) {
+    for (Handled (*handler)(Command, LoopState&) :
+         {gameCommand, settingCommand, interfaceCommand, consoleCommand}) {
+        const Handled handled = handler(command, s);
+        if (handled != Handled::No)
+            return handled == Handled::EngineToMove ? Next::EngineToMove : Next::ReadOn;
     }
     return Next::ReadOn;
 }

@@ -36,6 +36,14 @@ inline int finishScore(int side, int score, int positional, int& lazyMargin, Eva
     return result;
 }
 
+// The steps of an evaluation, numbered as in the comments below:
+//   1-2. material, and the dead draws first;    3. extra minor pieces against equal heavy ones;
+//   4. endings one side cannot win, bishops of one colour;    5. the lazy exit on material;
+//   6-7. pawn structure and passed pawns;    8. outside passed pawns;    9. centre and castling;
+//   10. king safety;    11. the endgame's path (it ends there);    12. the lazy exit on the
+//   positional part so far;    13. the pieces and the bishop pair;    14. tempo;    15. the score.
+// The traced variant records each term as it is scored (trace.h); the plain one compiles
+// without it.
 template <bool Traced>
 int evaluateWith(int side, int alpha, int beta, int ply, int& lazyMargin, EvalTrace* trace) {
     const Bitboard whitePawns = pos.whitePawns, blackPawns = pos.blackPawns;
