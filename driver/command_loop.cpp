@@ -243,9 +243,21 @@ void takeBack(int plies, const char* word) {
     loadGameIntoPosition(game);
 }
 
+// "hint": the reply the engine's last move expects, while the game is still where that move left
+// it and the reply is legal there.
+void showHint() {
+    const Move expected = expectedReplyAt(game.plyCount, game.keys[game.plyCount]);
+    if (expected == 0) return;
+    loadGameIntoPosition(game);
+    resetMoveStack();
+    generateLegalMoves(game.sideToMove, 0);
+    char text[8];
+    coordinateMoveText(expected, text);
+    if (findTextMove(moveListStart[0], moveListStart[1], text) != 0) printHint(expected);
+}
+
 // "bk": the book's moves for the position on the board, with their share of the choice.
 void showBook() {
-    gameMakeRoom(game);
     loadGameIntoPosition(game);
     resetMoveStack();
     generateLegalMoves(game.sideToMove, 0);
@@ -456,7 +468,7 @@ Handled interfaceCommand(Command command, LoopState& s) {
             answerPing();
             break;
         case Command::Hint:
-            printHint(expectedReplyAt(game.plyCount));
+            showHint();
             break;
         case Command::Bk:
             showBook();

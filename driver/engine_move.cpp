@@ -13,6 +13,7 @@
 #include "position/setup.h"
 #include "search/ponder.h"
 #include "search/root_search.h"
+#include "search/search_command.h"
 #include "search/search_limits.h"
 #include "search/search_state.h"
 #include "search/time_control.h"
@@ -27,6 +28,7 @@ bool playEngineMove(int from, int to, char promo) {
     char letter = (promo == 0 || promo == ' ') ? 0 : char(std::toupper(static_cast<unsigned char>(promo)));
     if (from == -1 || to == -1) {
         score = iterativeDeepening();
+        readWordsWaiting();
         // The session ended during the search ("quit", the end of input), or a command took the
         // move away: no move is played.
         if (inputClosed() || searchState.abandoned) return false;
@@ -69,7 +71,7 @@ bool playEngineMove(int from, int to, char promo) {
             std::printf("%d. ... %s\n", gameMoveNumber(game, game.plyCount), text);
         }
         std::fflush(stdout);
-        rememberExpectedReply(game.plyCount);
+        rememberExpectedReply(game.plyCount, game.keys[game.plyCount]);
     }
 
     prepareEvaluation();

@@ -23,13 +23,15 @@ bool ponderPredictionAvailable() {
     return root.pvLength >= 2 && isRealMove(root.pv[1]);
 }
 
-void rememberExpectedReply(int gamePly) {
+void rememberExpectedReply(int gamePly, HashKey key) {
     ponderState.expectedReply = ponderPredictionAvailable() ? searchStack[0].pv[1] : 0;
     ponderState.expectedReplyPly = gamePly;
+    ponderState.expectedReplyKey = key;
 }
 
-Move expectedReplyAt(int gamePly) {
-    return gamePly == ponderState.expectedReplyPly ? ponderState.expectedReply : 0;
+Move expectedReplyAt(int gamePly, HashKey key) {
+    const bool same = gamePly == ponderState.expectedReplyPly && key == ponderState.expectedReplyKey;
+    return same ? ponderState.expectedReply : 0;
 }
 
 int ponder(const GameRecord& played, Move* opponentMove, Move* engineMove) {

@@ -18,18 +18,19 @@ struct PonderState {
     int legalReplyCount;
     int ownMaxDepth;      // the depth limit of the engine's own searches, back in force after a hit
     int replyMoveNumber;  // the number of the opponent's move in the game, echoed with it
-    // The reply the engine's last move expects, for a "hint" while the game is still at the ply
-    // after that move (expectedReplyPly); 0 when the search left none.
+    // The reply the engine's last move expects, for a "hint" while the game is still where that
+    // move left it (its ply and placement); 0 when the search left none.
     Move expectedReply;
     int expectedReplyPly;
+    HashKey expectedReplyKey;
 };
 extern PonderState ponderState;
 
-// After the engine's move: the reply its search expects becomes the hint of the game's ply
-// gamePly (the driver calls it).
-void rememberExpectedReply(int gamePly);
-// The hint for the game at ply gamePly between moves, 0 when there is none.
-Move expectedReplyAt(int gamePly);
+// After the engine's move: the reply its search expects becomes the hint while the game stays at
+// ply gamePly with the placement key (the driver calls it).
+void rememberExpectedReply(int gamePly, HashKey key);
+// The hint for the game at ply gamePly with the placement key, 0 when there is none.
+Move expectedReplyAt(int gamePly, HashKey key);
 
 // True when the last search left an expected reply to ponder on.
 bool ponderPredictionAvailable();

@@ -192,6 +192,11 @@ void protocol2Word(Command command, const char* w) {
 
 }  // namespace
 
+void readWordsWaiting() {
+    if (interfaceStyle.protocol < 2) return;
+    while (!searchState.abandoned && !inputClosed() && inputPending()) handleSearchCommand();
+}
+
 void handleSearchCommand() {
     char w[TokenSize];
     const Command command = readCommand(w, CommandPlace::DuringSearch);

@@ -351,6 +351,24 @@ TEST(Protocol2, HintBookDrawAndPlayother) {
     }
 }
 
+// The hint belongs to the position the engine's move left: after a takeback and other moves it is
+// gone, even at the same ply.
+TEST(Protocol2, HintOnlyWhereTheEngineLeftTheGame) {
+    EngineSession engine({"xboard"}, folderFor(2));
+    engine.send("protover 2\nnew\nsd 3\ne2e4\n");
+    const std::string reply = movedBy(engine.waitForLine("move ", 60));
+    ASSERT_TRUE(legalAfter({"e2e4"}, reply)) << engine.transcript();
+    engine.send("hint\nping 1\n");
+    ASSERT_NE(engine.waitForLine("pong 1", 30), "");
+    EXPECT_EQ(linesWith(engine.transcript(), "Hint: "), 1) << engine.transcript();
+    const std::string other = reply == "a7a6" ? "h7h6" : "a7a6";
+    engine.send("force\nundo\nundo\ne2e4\n" + other + "\nhint\nping 2\n");
+    ASSERT_NE(engine.waitForLine("pong 2", 30), "");
+    EXPECT_EQ(linesWith(engine.transcript(), "Hint: "), 1) << engine.transcript();
+    engine.send("quit\n");
+    EXPECT_EQ(engine.waitForExit(20), 0);
+}
+
 // Protocol 1 stays as it was: the same words are unknown there.
 TEST(Protocol2, Protocol1RefusesProtocol2Words) {
     const EngineRun run =
