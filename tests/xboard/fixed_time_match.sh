@@ -39,7 +39,7 @@ awk -v set="$setMs" '
     lastTime = $3
   }
   END {
-    print "our moves: " moves ", searched " searched " (" overSecond " of a second or more), the longest " longest " ms (" longestLine "), the largest thinking time " maxTime " hundredths"
+    print "our moves: " moves + 0 ", searched " searched + 0 " (" overSecond + 0 " of a second or more), the longest " longest + 0 " ms (" longestLine "), the largest thinking time " maxTime + 0 " hundredths"
     if (moves < 10) fail("only " moves " moves of ours were timed")
     if (maxTime > set / 10) fail("a thinking line gives " maxTime " hundredths, beyond the set time")
     if (maxTime < 100) fail("no thinking line beyond 100 hundredths: not in hundredths, or st not used")
