@@ -137,7 +137,8 @@ quit_xboard() {
 # Move Now while the engine thinks: "?" and the move at once.
 move_now_while_thinking() {
   local sent=$stamp mark=$seen asked
-  sleep 1.5
+  # Long enough for a principal variation of more than one move: the engine then ponders.
+  sleep 2
   lines_since "$mark" | grep -qE "$ENGINE_MOVE" && fail "the engine moved before Move Now (it must still think)"
   press ctrl+m
   wait_for '^[0-9]+ >first *: \?$' 10 || fail "xboard sent no \"?\" for Move Now"
