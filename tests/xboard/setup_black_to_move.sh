@@ -2,8 +2,9 @@
 # A position set up through the real xboard GUI with Black to move, our engine playing Black
 # against Fairy-Max: it must see the side to move and play Black's mate at once (Ra8-a1).
 # usage: setup_black_to_move.sh ENGINE OUTDIR PROTOCOL(1|2)
-# With protocol 1 xboard sets the position up with "edit" (after a move in force mode for Black
-# to move); with protocol 2 it uses "setboard" when the engine announces it.
+# The engine is set to PROTOCOL by the Torvik4.ini written in its working folder, and xboard
+# told to speak it: with protocol 1 xboard sets the position up with "edit" (after a move in
+# force mode for Black to move); with protocol 2 it uses "setboard", which the engine announces.
 set -u
 ENGINE=${1:?engine path}; OUT=${2:?outdir}; PROTOCOL=${3:?1 or 2}
 for tool in xvfb-run /usr/games/xboard /usr/games/fairymax; do
@@ -11,6 +12,7 @@ for tool in xvfb-run /usr/games/xboard /usr/games/fairymax; do
 done
 rm -rf "$OUT"; mkdir -p "$OUT/home" "$OUT/work"; OUT=$(cd "$OUT" && pwd)
 echo "r5k1/8/8/8/8/8/5PPP/6K1 b - - 0 1" > "$OUT/position.fen"
+printf '[Interface]\nProtocol=%s\n' "$PROTOCOL" >"$OUT/work/Torvik4.ini"
 HOME="$OUT/home" timeout 300 xvfb-run -a /usr/games/xboard \
   -saveSettingsOnExit false -noGUI -popupExitMessage false -autoCallFlag true -xponder \
   -fcp "$ENGINE xboard" -fd "$OUT/work" -firstProtocolVersion "$PROTOCOL" -scp /usr/games/fairymax \
@@ -27,5 +29,7 @@ grep -qE '^1\. *\.\.\. *Ra1#|^1\.\.\. *Ra1#' "$OUT/games.pgn" || {
   echo "FAIL: Black's first move is not Ra1#:"; sed -n '/^1\./p' "$OUT/games.pgn" | head -3; fail=1; }
 if [ "$PROTOCOL" = 1 ]; then
   grep -qE '>first *: edit' "$OUT/debug.txt" || { echo "FAIL: xboard did not use edit"; fail=1; }
+else
+  grep -qE '>first *: setboard ' "$OUT/debug.txt" || { echo "FAIL: xboard did not use setboard"; fail=1; }
 fi
 exit $fail
