@@ -155,8 +155,27 @@ root=$work/root
 dpkg -x "$deb" "$root"
 check_layout "$root" usr etc "$pkgtables"
 grep -q 'ELF.*, stripped' <<<"$(file -L "$root/usr/games/torvik")" || fail "engine not a stripped ELF program: $(file "$root/usr/games/torvik")"
-# A package for any machine of the architecture: not tuned for this processor.
+# A package for any machine of the architecture: not tuned for this processor, and the engine it
+# installs runs on the x86-64 baseline processor (qemu's qemu64: no SSE4, no AVX), which a build
+# tuned for this machine would not.
 grep -q '^TORVIK_NATIVE:BOOL=OFF' "$pkgbuild/CMakeCache.txt" || fail "the package build is tuned for this processor"
+if command -v qemu-x86_64 >/dev/null; then
+  baseline=$work/baseline
+  mkdir -p "$baseline" && : >"$baseline/Torvik4.ini"
+  out=$(cd "$baseline" && printf 'perft 3\nquit\n' | timeout 120 qemu-x86_64 -cpu qemu64 "$root/usr/games/torvik" 2>&1) ||
+    fail "the packaged engine does not run on a baseline processor: $out"
+  grep -q 'Nombre noeud : 8902 ' <<<"$out" || fail "the packaged engine on a baseline processor: $out"
+else
+  echo "qemu-x86_64 is not installed: the packaged engine is not run on a baseline processor"
+fi
+# A tuned build is refused a package.
+if "$cmake" -LA -N "$build" 2>/dev/null | grep -q '^TORVIK_NATIVE:BOOL=ON'; then
+  if (cd "$work" && "$cpack" -G DEB --config "$build/CPackConfig.cmake" -B "$work/refused-native" \
+        -D CPACK_PACKAGING_INSTALL_PREFIX=/usr >"$work/refused-native.txt" 2>&1); then
+    fail "cpack made a Debian package of a build tuned for this processor"
+  fi
+  grep -q 'TORVIK_NATIVE=OFF' "$work/refused-native.txt" || fail "cpack's refusal of a tuned build: $(cat "$work/refused-native.txt")"
+fi
 # xboard's plugin file: its format line, the command, the variants.
 eng=$root/usr/share/games/plugins/xboard/torvik.eng
 cmp "$source/data/xboard/torvik.eng" "$eng" && [ "$(sed -n 2p "$eng")" = 'torvik xboard' ] &&
