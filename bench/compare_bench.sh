@@ -1,11 +1,14 @@
 #!/bin/sh
 # Nodes per second of two torvik-bench binaries run in turn (old, new, old, new, ...), so that
-# the load of a shared machine falls on both alike; prints each run, then the median of each
-# and the ratio, by the wall clock (the bench's own figure) and by processor time (nodes per
-# user second, steadier when other processes take turns on the cores).
-# Usage: bench/compare_bench.sh OLD NEW [RUNS] [DEPTH]
+# the load of a shared machine falls on both alike; prints each run, then for each binary the
+# best, median and worst and the spread (worst to best), by the wall clock (the bench's own
+# figure) and by processor time (nodes per user second, steadier when other processes take turns
+# on the cores), and the ratios new/old of the bests and of the medians. A single run of the same
+# binary varies by 30% on a shared machine: quote the median and the best together, and the
+# instruction counts of bench/count_instructions.sh beside them.
+# Usage: bench/compare_bench.sh OLD NEW [RUNS=10] [DEPTH]
 set -eu
-old=$1 new=$2 runs=${3:-5} depth=${4:-}
+old=$1 new=$2 runs=${3:-10} depth=${4:-}
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
 i=1
@@ -22,15 +25,21 @@ while [ "$i" -le "$runs" ]; do
     done
     i=$((i + 1))
 done
-median() { sort -n "$1" | awk '{v[NR] = $1} END {print (NR % 2) ? v[(NR + 1) / 2] : int((v[NR / 2] + v[NR / 2 + 1]) / 2)}'; }
-old_nps=$(median "$tmp/old.nps")
-new_nps=$(median "$tmp/new.nps")
-old_cpu=$(median "$tmp/old.cpu")
-new_cpu=$(median "$tmp/new.cpu")
-old_nodes=$(sort -u "$tmp/old.nodes" | tr '\n' ' ')
-new_nodes=$(sort -u "$tmp/new.nodes" | tr '\n' ' ')
-echo "old: median $old_nps nps (wall), $old_cpu nodes per user second, over $runs runs; nodes $old_nodes"
-echo "new: median $new_nps nps (wall), $new_cpu nodes per user second, over $runs runs; nodes $new_nodes"
-awk -v a="$old_nps" -v b="$new_nps" -v c="$old_cpu" -v d="$new_cpu" \
-    'BEGIN {printf "new/old: %.3f (wall), %.3f (user time)\n", b / a, d / c}'
-[ "$old_nodes" = "$new_nodes" ] || echo "NODE COUNTS DIFFER"
+# best median worst spread(%) of a file of figures, larger being better.
+summary() {
+    sort -n "$1" | awk '{v[NR] = $1} END {
+        m = (NR % 2) ? v[(NR + 1) / 2] : int((v[NR / 2] + v[NR / 2 + 1]) / 2)
+        printf "%d %d %d %.1f\n", v[NR], m, v[1], 100 * (v[NR] - v[1]) / v[NR]
+    }'
+}
+for side in old new; do
+    for kind in nps cpu; do summary "$tmp/$side.$kind" >"$tmp/$side.$kind.sum"; done
+    eval bin=\$$side
+    echo "$side ($bin), $runs runs, nodes $(sort -u "$tmp/$side.nodes" | tr '\n' ' ')"
+    awk '{printf "  wall:          best %d, median %d, worst %d nps (spread %.1f%%)\n", $1, $2, $3, $4}' "$tmp/$side.nps.sum"
+    awk '{printf "  processor:     best %d, median %d, worst %d nodes per user second (spread %.1f%%)\n", $1, $2, $3, $4}' "$tmp/$side.cpu.sum"
+done
+paste "$tmp/old.nps.sum" "$tmp/new.nps.sum" "$tmp/old.cpu.sum" "$tmp/new.cpu.sum" | awk '{
+    printf "new/old: wall best %.3f, median %.3f; processor best %.3f, median %.3f\n", $5 / $1, $6 / $2, $13 / $9, $14 / $10
+}'
+[ "$(sort -u "$tmp/old.nodes")" = "$(sort -u "$tmp/new.nodes")" ] || echo "NODE COUNTS DIFFER"
