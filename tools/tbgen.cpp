@@ -1,4 +1,4 @@
-// torvik-tbgen --generate [--compress] [--threads N] OUT_DIR TABLE...
+// torvik-tbgen --generate [--compress] [--threads N] [--record FILE] OUT_DIR TABLE...
 // torvik-tbgen GAVIOTA_DIR OUT_DIR [TABLE ...]
 //
 // Writes tablebases in the engine's layout, TABLE.nbw and TABLE.nbb, one signed byte per
@@ -7,11 +7,16 @@
 //
 // --generate makes them by retrograde analysis, for any table of 3 to 5 men ("3", "4" and "5"
 // name every table of that many men), together with the tables their captures and promotions
-// lead to unless OUT_DIR holds them already. The second form converts the 3- and 4-man tables
+// lead to unless OUT_DIR holds them already: a run stopped at any point and started again keeps
+// the tables it finished (each is written under a temporary name, then renamed) and goes on.
+// --record appends one tab-separated line per table made to FILE (name, men, positions, legal
+// positions, longest mate in moves, bytes, wall and processor seconds, peak memory in MiB). The
+// second form converts the 3- and 4-man tables
 // (all 35 when none is named) from the Gaviota tables, an independent oracle, where the tool
 // was built with libgaviotatb.
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -35,10 +40,11 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 void usage() {
-    std::fprintf(stderr,
-                 "usage: torvik-tbgen --generate [--compress] [--threads N] OUT_DIR TABLE...\n"
-                 "       torvik-tbgen GAVIOTA_DIR OUT_DIR [TABLE ...]\n"
-                 "TABLE: a table's name (krk, kqkr, krpkr) or 3, 4, 5 for every table of that many men\n");
+    std::fprintf(
+        stderr,
+        "usage: torvik-tbgen --generate [--compress] [--threads N] [--record FILE] OUT_DIR TABLE...\n"
+        "       torvik-tbgen GAVIOTA_DIR OUT_DIR [TABLE ...]\n"
+        "TABLE: a table's name (krk, kqkr, krpkr) or 3, 4, 5 for every table of that many men\n");
 }
 
 // 1234567 -> "1,234,567".
@@ -71,6 +77,13 @@ double processorTime() {
     timespec t;
     clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
     return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+}
+
+// Starts the kernel's account of the most memory held afresh (Linux 4.0 on), so that the peak
+// read after a table is that table's.
+void resetPeakMemory() {
+    std::ofstream clear("/proc/self/clear_refs");
+    clear << "5";
 }
 
 // The most memory the process has held, in MiB, from the kernel's account.
@@ -124,7 +137,21 @@ class ProgressLine {
 
 int64_t positionsOf(int id) { return tablePositions(id, 0) + tablePositions(id, 1); }
 
-int generateTables(const std::string& outDir, const std::vector<int>& ids, bool compressed, int threads) {
+// One line for the whole run between two tables: tables made of those to make, bytes, time spent
+// and, from the positions made so far, the time left.
+void printSetProgress(int made, int toMake, int64_t bytes, int64_t positionsMade, int64_t positionsLeft,
+                      double seconds) {
+    const std::string left =
+        positionsMade > 0
+            ? ", about " + duration(seconds * double(positionsLeft) / double(positionsMade)) + " left"
+            : "";
+    std::printf("set: %d of %d tables made, %s bytes, %s%s\n", made, toMake, grouped(bytes).c_str(),
+                duration(seconds).c_str(), left.c_str());
+    std::fflush(stdout);
+}
+
+int generateTables(const std::string& outDir, const std::vector<int>& ids, bool compressed, int threads,
+                   const std::string& recordFile) {
     std::string failure;
     if (!prepareOutputFolder(outDir, failure)) {
         std::fprintf(stderr, "torvik-tbgen: %s\n", failure.c_str());
@@ -142,8 +169,13 @@ int generateTables(const std::string& outDir, const std::vector<int>& ids, bool 
         }
     const std::vector<int> last = lastUse(plan);
     const auto start = Clock::now();
-    int made = 0;
-    int64_t bytes = 0;
+    int made = 0, toMake = 0;
+    int64_t bytes = 0, positionsMade = 0, positionsLeft = 0;
+    for (const PlannedTable& step : plan)
+        if (step.make) {
+            ++toMake;
+            positionsLeft += positionsOf(step.id);
+        }
     for (size_t step = 0; step < plan.size(); ++step) {
         const int id = plan[step].id;
         if (!plan[step].make) {
@@ -156,6 +188,9 @@ int generateTables(const std::string& outDir, const std::vector<int>& ids, bool 
                 std::fprintf(stderr, "torvik-tbgen: %s\n", failure.c_str());
                 return 1;
             }
+        if (toMake > 1)
+            printSetProgress(made, toMake, bytes, positionsMade, positionsLeft, secondsSince(start));
+        resetPeakMemory();
         ProgressLine line(TableNames[id], positionsOf(id));
         GeneratedTable table;
         const bool good = generateTable(
@@ -169,7 +204,17 @@ int generateTables(const std::string& outDir, const std::vector<int>& ids, bool 
         }
         ++made;
         bytes += written;
+        positionsMade += positionsOf(id);
+        positionsLeft -= positionsOf(id);
         const int longest = (table.longestPlies + 1) / 2;
+        if (!recordFile.empty()) {
+            std::ofstream record(recordFile, std::ios::app);
+            record << TableNames[id] << '\t' << tableMen(id) << '\t' << positionsOf(id) << '\t' << table.legal
+                   << '\t' << (table.longestPlies < 0 ? 0 : longest) << '\t' << written << '\t'
+                   << int(line.seconds() + 0.5) << '\t' << int(line.processorSeconds() + 0.5) << '\t'
+                   << peakMemoryMiB() << '\n';
+            if (!record) std::fprintf(stderr, "torvik-tbgen: cannot add to %s\n", recordFile.c_str());
+        }
         line.finish(grouped(positionsOf(id)) + " positions, " + grouped(table.legal) + " legal, " +
                     (table.longestPlies < 0
                          ? std::string("no mate")
@@ -194,6 +239,7 @@ int main(int argc, char** argv) {
     std::string failure;
     if (!args.empty() && args[0] == "--generate") {
         bool compressed = false;
+        std::string recordFile;
         int threads = int(std::max(1u, std::thread::hardware_concurrency()));
         size_t a = 1;
         for (; a < args.size() && args[a].rfind("--", 0) == 0; ++a) {
@@ -201,21 +247,33 @@ int main(int argc, char** argv) {
                 compressed = true;
             } else if (args[a] == "--threads" && a + 1 < args.size() && std::atoi(args[a + 1].c_str()) > 0) {
                 threads = std::atoi(args[++a].c_str());
+            } else if (args[a] == "--record" && a + 1 < args.size()) {
+                recordFile = args[++a];
             } else {
                 usage();
                 return 2;
             }
         }
-        std::vector<int> ids;
         if (a + 1 >= args.size()) {
             usage();
             return 2;
         }
-        if (!tablesOfNames({args.begin() + long(a) + 1, args.end()}, 5, ids, failure)) {
+        const std::string outDir = args[a];
+        // A table named alone is made again; a whole set named by its count ("5") is made over as
+        // many runs as it takes: its tables already in OUT_DIR are kept.
+        std::vector<std::string> named, counted;
+        for (size_t k = a + 1; k < args.size(); ++k)
+            (args[k].size() == 1 ? counted : named).push_back(args[k]);
+        std::vector<int> ids, setIds;
+        if (!tablesOfNames(named, 5, ids, failure) || !tablesOfNames(counted, 5, setIds, failure)) {
             std::fprintf(stderr, "torvik-tbgen: %s\n", failure.c_str());
             return 2;
         }
-        return generateTables(args[a], ids, compressed, threads);
+        for (int id : setIds) {
+            const bool there = !tableFileIn(outDir, id, 0).empty() && !tableFileIn(outDir, id, 1).empty();
+            if (!there && std::find(ids.begin(), ids.end(), id) == ids.end()) ids.push_back(id);
+        }
+        return generateTables(outDir, ids, compressed, threads, recordFile);
     }
     if (args.size() < 2 || args[0].rfind("--", 0) == 0) {
         usage();

@@ -39,4 +39,13 @@ unchanged "generating kpk"
 [ -z "$(find "$WORK/tb" -name '*.tmp' -o -name '*.old')" ] || fail "temporary files were left: $(ls "$WORK/tb")"
 [ -n "$(find "$WORK/tb/krk.nbw" -perm -044)" ] || fail "krk.nbw is not readable by everybody"
 grep -q '^1 tables' "$WORK/out" || fail "no summary line: $(cat "$WORK/out")"
-echo "torvik-tbgen refused both sources and the broken table and replaced krk whole"
+# A set named by its count is made over as many runs as it takes: the first run makes the 3-man
+# tables that are not there (krk is), recorded once each; started again it makes nothing.
+"$TBGEN" --generate --record "$WORK/record.tsv" "$WORK/tb" 3 > "$WORK/out" 2>&1 || fail "generating the 3-man set failed: $(cat "$WORK/out")"
+grep -q '^set: 3 of 4 tables made' "$WORK/out" || fail "no progress line for the set: $(cat "$WORK/out")"
+"$TBGEN" --generate --record "$WORK/record.tsv" "$WORK/tb" 3 > "$WORK/out" 2>&1 || fail "the second run failed: $(cat "$WORK/out")"
+grep -q '^0 tables' "$WORK/out" || fail "the second run made tables again: $(cat "$WORK/out")"
+[ "$(cut -f1 "$WORK/record.tsv" | sort | tr '\n' ' ')" = "kbk knk kpk kqk " ] || fail "the record: $(cat "$WORK/record.tsv")"
+awk -F'\t' 'NF != 9 || $2 != 3 || $3 <= 0 || $4 <= 0 || $4 > $3 || $6 <= 0 { exit 1 }' "$WORK/record.tsv" ||
+  fail "a record line out of shape: $(cat "$WORK/record.tsv")"
+echo "torvik-tbgen refused both sources and the broken table, replaced krk whole, and resumed a run"
