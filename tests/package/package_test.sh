@@ -280,7 +280,7 @@ printf '%s\n' "$out" | head -n 12
 grep -qx "Biblioth.que d'ouverture (/usr/share/games/torvik)" <<<"$out" || fail "the installed book is not opened"
 grep -qx 'Configuration : /etc/torvik/Torvik4.ini' <<<"$out" || fail "/etc/torvik/Torvik4.ini not read"
 # The move line under protocol 2 (the installed file sets it) or protocol 1.
-first=$(grep -nE '^(move |1\. \.\.\. )[a-h][1-8][a-h][1-8]$' <<<"$out" | head -n 1 | cut -d: -f1)
+first=$(grep -nE '^(move |1\. \.\.\. )[a-h][1-8][a-h][1-8]$' <<<"$out" | head -n 1 | cut -d: -f1 || true)
 [ -n "$first" ] || fail "no first move"
 thinking=$(head -n "$first" <<<"$out" | grep -cE '^ ?[0-9]+ -?[0-9]+ [0-9]+ +[0-9]+ ' || true)
 [ "$thinking" = 0 ] || fail "the first move was searched, not taken from the book"
