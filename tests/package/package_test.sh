@@ -8,8 +8,9 @@
 #   /etc/torvik's: no error at start-up, a book move at once, mates announced from the shipped
 #   tablebases, the order in which configuration files win, xboard listing the engine from its
 #   plugin file (also for a user who ran xboard before the installation, and once only after an
-#   upgrade) and playing a game to its end with the command that file gives, GNOME Chess and
-#   PyChess starting the engine from the entries shipped for them;
+#   upgrade) and playing a game to its end with the command that file gives, GNOME Chess taking
+#   a move from the engine and seeing it mate in a game opened from a file, and PyChess keeping
+#   the engine in its list with what it learnt from it, from the entries shipped for them;
 # - a manual page that renders without a warning and documents every command word and
 #   configuration key the engine knows.
 # Exit status 77 (skipped) where the packaging or manual-page tools are missing.
@@ -279,7 +280,7 @@ printf '%s\n' "$out" | head -n 12
 grep -qx "Biblioth.que d'ouverture (/usr/share/games/torvik)" <<<"$out" || fail "the installed book is not opened"
 grep -qx 'Configuration : /etc/torvik/Torvik4.ini' <<<"$out" || fail "/etc/torvik/Torvik4.ini not read"
 # The move line under protocol 2 (the installed file sets it) or protocol 1.
-first=$(grep -nE '^(move |1\. \.\.\. )[a-h][1-8][a-h][1-8]$' <<<"$out" | head -n 1 | cut -d: -f1)
+first=$(grep -nE '^(move |1\. \.\.\. )[a-h][1-8][a-h][1-8]$' <<<"$out" | head -n 1 | cut -d: -f1 || true)
 [ -n "$first" ] || fail "no first move"
 thinking=$(head -n "$first" <<<"$out" | grep -cE '^ ?[0-9]+ -?[0-9]+ [0-9]+ +[0-9]+ ' || true)
 [ "$thinking" = 0 ] || fail "the first move was searched, not taken from the book"
@@ -372,7 +373,7 @@ else
     fail "after an upgrade xboard does not list \"$command\" once: $(sed -n '/^-firstChessProgramNames/,/^}/p' "$earlier/xboardrc")"
 fi
 
-echo "== GNOME Chess and PyChess start the engine from the entries the manual adds to their lists"
+echo "== GNOME Chess and PyChess play with the engine from the entries the manual adds to their lists"
 manual=/usr/share/doc/torvik/manual.md
 # The commands of the manual, run for a user of their own (a home folder of the test's).
 manual_commands() { sed -n "/^    $1/,/^\$/p" "$manual" | sed 's/^    //'; }
@@ -382,10 +383,19 @@ engine_parent() {
   local i d ppid
   for i in $(seq 60); do
     for d in /proc/[0-9]*; do
-      [ "$(tr '\0' ' ' <"$d/cmdline" 2>/dev/null)" = "/usr/games/torvik xboard " ] || continue
+      [ "$(tr '\0' ' ' 2>/dev/null <"$d/cmdline")" = "/usr/games/torvik xboard " ] || continue
       ppid=$(awk '/^PPid:/ { print $2 }' "$d/status" 2>/dev/null)
       [ -n "$ppid" ] && [ "$(cat "/proc/$ppid/comm" 2>/dev/null)" = "$1" ] && { echo "$ppid"; return 0; }
     done
+    sleep 0.5
+  done
+  return 1
+}
+# Waits up to 60 s for a line matching the extended regular expression $2 in the file $1.
+wait_for_line() {
+  local i
+  for i in $(seq 120); do
+    grep -qE -- "$2" "$1" 2>/dev/null && return 0
     sleep 0.5
   done
   return 1
@@ -400,16 +410,35 @@ else
   HOME=$gnome bash -euc "$commands" || fail "the manual's commands for GNOME Chess failed"
   grep -qx '\[Torvik\]' "$gnome/.config/gnome-chess/engines.conf" && grep -qx '\[Fairy-Max\]' "$gnome/.config/gnome-chess/engines.conf" ||
     fail "the user's list is not the system's with Torvik's entry"
-  # The opponent chosen in the preferences (kept in a file of the home folder); GNOME Chess plays
-  # Black, so the engine moves first.
+  # The opponent chosen for the new game (kept in a file of the home folder); GNOME Chess plays
+  # Black, so the engine moves first. With G_MESSAGES_DEBUG GNOME Chess logs every line it writes
+  # to the engine and reads from it, each move it takes from it ("Engine moves e2e4"), and warns
+  # when that move is illegal in its own game.
   printf "[org/gnome/Chess]\nopponent='Torvik'\nplay-as='black'\n" >"$gnome/.config/glib-2.0/settings/keyfile"
-  env -i HOME="$gnome" PATH=/usr/bin:/bin LANG=C.UTF-8 GSETTINGS_BACKEND=keyfile \
-    timeout 120 xvfb-run -a /usr/games/gnome-chess >"$gnome/gui.txt" 2>&1 &
-  gui=$!
-  parent=$(engine_parent gnome-chess) || { kill "$gui"; fail "GNOME Chess did not start \"/usr/games/torvik xboard\""; }
-  kill "$parent"
-  wait "$gui" || true
-  echo "GNOME Chess started /usr/games/torvik xboard"
+  # Starts GNOME Chess for the test's user (with a game file when one is given) and waits for the
+  # line $1 in its log; the log is $gnome/$2.
+  gnome_chess_until() {
+    local line=$1 log=$gnome/$2 gui parent status=0
+    shift 2
+    env -i HOME="$gnome" PATH=/usr/bin:/bin LANG=C.UTF-8 GSETTINGS_BACKEND=keyfile G_MESSAGES_DEBUG=all \
+      timeout 120 xvfb-run -a /usr/games/gnome-chess "$@" >"$log" 2>&1 &
+    gui=$!
+    parent=$(engine_parent gnome-chess) || { kill "$gui"; fail "GNOME Chess did not start \"/usr/games/torvik xboard\""; }
+    wait_for_line "$log" "$line" || status=1
+    kill "$parent"
+    wait "$gui" || true
+    [ "$status" = 0 ] || fail "no \"$line\" from GNOME Chess: $(grep -E 'engine|WARNING' "$log" | tail -n 20)"
+    ! grep -q 'is illegal' "$log" || fail "GNOME Chess found the engine's move illegal: $(grep -E 'engine|WARNING' "$log" | tail -n 20)"
+  }
+  gnome_chess_until 'Engine moves [a-h][1-8][a-h][1-8]$' gui.txt
+  echo "GNOME Chess took the move \"$(grep -oE 'Engine moves .*' "$gnome/gui.txt" | head -n 1)\" from /usr/games/torvik xboard"
+  # A game opened from a file with the engine as White at Normal (GNOME Chess's own tags): GNOME
+  # Chess gives the engine the moves played so far, and the engine mates.
+  printf '%s\n' '[Event "?"]' '[Site "?"]' '[Date "????.??.??"]' '[Round "?"]' '[White "?"]' '[Black "?"]' \
+    '[Result "*"]' '[X-GNOME-WhiteAI "Torvik"]' '[X-GNOME-WhiteLevel "normal"]' '' '1. e4 f6 2. d4 g5 *' >"$gnome/mate.pgn"
+  gnome_chess_until "Read from engine: '1-0 \\{White mates\\}'" mate.txt "$gnome/mate.pgn"
+  grep -q 'Engine moves d1h5$' "$gnome/mate.txt" || fail "the engine did not mate with d1h5: $(grep -E 'engine' "$gnome/mate.txt" | tail -n 20)"
+  echo "GNOME Chess: the engine mated from a game opened from a file"
 fi
 if ! command -v xvfb-run >/dev/null || [ ! -x /usr/games/pychess ]; then
   echo "pychess or xvfb missing: skipped"
@@ -432,10 +461,33 @@ PY
   env -i HOME="$py/new" PATH=/usr/bin:/bin LANG=C.UTF-8 \
     timeout 120 xvfb-run -a /usr/games/pychess --no-version-check >"$py/gui.txt" 2>&1 &
   gui=$!
-  parent=$(engine_parent pychess) || { kill "$gui"; fail "PyChess did not start \"/usr/games/torvik xboard\""; }
-  kill "$parent"
+  # PyChess starts the engine to learn its features (a dialogue of some 0.1 s, too quick to catch
+  # the process) and writes the list again with what it learnt: it drops an engine it could not
+  # read, and probes again one whose md5 is missing or stale.
+  kept() {
+    python3 - "$py/new/.config/pychess/engines.json" "$(md5sum </usr/games/torvik | cut -d' ' -f1)" <<'PY'
+import json, sys
+engines = [e for e in json.load(open(sys.argv[1])) if e.get("name") == "Torvik"]
+assert len(engines) == 1
+e = engines[0]
+assert (e["command"], e["args"], e.get("md5")) == ("/usr/games/torvik", ["xboard"], sys.argv[2])
+assert not e.get("recheck") and e.get("analyze") is True and e.get("variants") == ["normal"]
+names = {o["name"] for o in e.get("options", [])}
+assert {"Livre d'ouverture", "Livre en mode tournoi", "Cache des finales (Mo)", "Seuil d'abandon"} <= names, names
+PY
+  }
+  for i in $(seq 60); do
+    kept 2>/dev/null && break
+    sleep 1
+  done
+  # PyChess itself is ended, so that xvfb-run stops its X server.
+  for d in /proc/[0-9]*; do
+    [ "$(cat "$d/comm" 2>/dev/null)" = pychess ] && grep -qxF "HOME=$py/new" <<<"$(tr '\0' '\n' 2>/dev/null <"$d/environ")" &&
+      kill "${d#/proc/}" 2>/dev/null || true
+  done
   wait "$gui" || true
-  echo "PyChess started /usr/games/torvik xboard"
+  kept || fail "PyChess did not keep Torvik with its md5 and the features the engine sends: $(cat "$py/new/.config/pychess/engines.json")"
+  echo "PyChess learnt the engine's features and keeps it in its list with its md5"
 fi
 
 echo "package test passed"
