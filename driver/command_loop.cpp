@@ -161,12 +161,27 @@ void perftCommand() {
     perft(depth);
 }
 
+// A FEN line whose board holds no piece at all.
+bool emptyBoard(const char* line) {
+    while (*line == ' ' || *line == '\t') ++line;
+    if (*line == 0) return false;
+    for (; *line != 0 && *line != ' ' && *line != '\t'; ++line)
+        if (*line != '/' && (*line < '1' || *line > '8')) return false;
+    return true;
+}
+
 // "setboard FEN": the rest of the line is the position; a refused one leaves the game as it was
 // and refuses the interface's moves until the next set-up or "new".
 void setboard() {
     char line[512];
     // At the end of input the empty line is refused like any other, as the engine always did.
     readRestOfLine(line, sizeof line);
+    // Protocol 2's interfaces park an analyzer on an empty board: nothing to play or analyse,
+    // and nothing to tell the user.
+    if (protocol2() && emptyBoard(line)) {
+        positionRefused = true;
+        return;
+    }
     positionRefused = !readPositionLine(line, game);
     if (!positionRefused) {
         gameRestart(game);
@@ -213,8 +228,14 @@ void go() {
 // "sd N": a depth limit. Under protocol 1 the fixed time of 10000 seconds per move makes the depth
 // the real limit; protocol 2's interfaces send it beside their clock, which stays.
 void sd() {
+    if (protocol2()) {
+        // Protocol 2's "sd N" searches N plies: iterations run while below the limit.
+        int plies = 0;
+        if (readIntegerArgument(plies))
+            searchLimits.maxDepth = plies >= UnlimitedDepth ? UnlimitedDepth : plies + 1;
+        return;
+    }
     readIntegerArgument(searchLimits.maxDepth);
-    if (protocol2()) return;
     gameClock.fixedMoveTime = 10000;
     gameClock.fixedTimeMode = 1;
     gameClock.moveTimeFlagged = 0;
@@ -573,7 +594,7 @@ LoopEnd commandLoop() {
     for (;;) {
         // An analysis runs while the interface is silent; a word that arrives stops it, and once
         // that word is done the position is analysed afresh if it changed.
-        if (state.analysing && state.analysisDue && !inputPending()) {
+        if (state.analysing && state.analysisDue && !positionRefused && !inputPending()) {
             analysePosition();
             state.analysisDue = searchState.abandoned != 0;
             if (inputClosed()) return LoopEnd::SessionOver;

@@ -153,6 +153,13 @@ int inputPending() {
     }
 }
 
+bool wordPending() {
+    if (closed_) return false;
+    if (hasUnread_ || bufferHoldsWord()) return true;
+    inputPending();  // pulls in what has arrived, without blocking
+    return hasUnread_ || bufferHoldsWord();
+}
+
 void waitForKey() {
     // Only a person at a terminal can press a key: a pipe or a closed input (a GUI, a script)
     // is never waited on and never loses a word to the wait.

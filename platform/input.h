@@ -21,6 +21,8 @@ bool inputClosed();
 void closeInput();
 // Non-zero when a word (or the end of input, or of the session) is waiting: never blocks.
 int inputPending();
+// True when a word itself is waiting (not the end of input alone): never blocks.
+bool wordPending();
 // At a terminal, waits for one key (a key typed ahead ends the wait at once); on a pipe or a
 // closed input returns at once and consumes nothing.
 void waitForKey();

@@ -194,7 +194,17 @@ void protocol2Word(Command command, const char* w) {
 
 void readWordsWaiting() {
     if (interfaceStyle.protocol < 2) return;
-    while (!searchState.abandoned && !inputClosed() && inputPending()) handleSearchCommand();
+    while (!searchState.abandoned && !inputClosed() && wordPending()) {
+        char w[TokenSize];
+        const Command command = readCommand(w, CommandPlace::DuringSearch);
+        // "quit" waits for the command loop: the move is announced first, as to an interface
+        // that sent its words before the move reached it.
+        if (command == Command::Quit) {
+            unreadToken(w);
+            return;
+        }
+        protocol2Word(command, w);
+    }
 }
 
 void handleSearchCommand() {

@@ -234,17 +234,18 @@ TEST_P(Protocol2LoopTest, LeavesTheExpectedState) {
 INSTANTIATE_TEST_SUITE_P(
     Protocol2, Protocol2LoopTest,
     ::testing::Values(
-        // "st": seconds a move; the depth limit stays as it was.
+        // "st": seconds a move; the depth limit stays as it was ("sd 9": nine plies, iterations
+        // below 10).
         CommandCase{"St", "sd 9\nst 7\njoue\n",
                     [] {
                         EXPECT_EQ(gameClock.fixedMoveTime, 7);
                         EXPECT_EQ(gameClock.fixedTimeMode, 1);
-                        EXPECT_EQ(searchLimits.maxDepth, 9);
+                        EXPECT_EQ(searchLimits.maxDepth, 10);
                     }},
-        // "sd" beside a clock limits the depth and keeps the clock.
+        // "sd" beside a clock limits the depth to its plies and keeps the clock.
         CommandCase{"SdKeepsTheClock", "level 40 5 0\nsd 6\njoue\n",
                     [] {
-                        EXPECT_EQ(searchLimits.maxDepth, 6);
+                        EXPECT_EQ(searchLimits.maxDepth, 7);
                         EXPECT_EQ(gameClock.fixedTimeMode, 0);
                         EXPECT_EQ(gameClock.remainingTime, 291);
                     }},

@@ -297,6 +297,26 @@ TEST(Protocol2, Analysis) {
     EXPECT_EQ(engine.waitForExit(20), 0);
 }
 
+// PyChess parks an analyzer on an empty board: nothing is analysed and nothing is reported, and a
+// real position afterwards is analysed again.
+TEST(Protocol2, AnalyzerParkedOnAnEmptyBoard) {
+    EngineSession engine({"xboard"}, folderFor(2));
+    engine.send("protover 2\nnew\npost\nanalyze\n");
+    ASSERT_NE(waitForThinking(engine), "") << engine.transcript();
+    engine.send("exit\nsetboard 8/8/8/8/8/8/8/8 w - - 0 1\nanalyze\nping 1\n");
+    ASSERT_NE(engine.waitForLine("pong 1", 30), "") << engine.transcript();
+    engine.send("ping 2\n");
+    ASSERT_NE(engine.waitForLine("pong 2", 30), "") << engine.transcript();
+    for (const std::string& line : engine.skippedLines()) EXPECT_LT(parseThinking(line).depth, 0) << line;
+    EXPECT_EQ(linesWith(engine.transcript(), "tellusererror"), 0) << engine.transcript();
+    engine.send("setboard 4k3/8/8/8/8/8/8/R3K3 w - - 0 1\n");
+    const ThinkingLine t = parseThinking(waitForThinking(engine));
+    ASSERT_FALSE(t.pv.empty()) << engine.transcript();
+    EXPECT_TRUE(legalAfter({}, t.pv[0], "4k3/8/8/8/8/8/8/R3K3 w - - 0 1")) << engine.transcript();
+    engine.send("exit\nquit\n");
+    EXPECT_EQ(engine.waitForExit(20), 0);
+}
+
 // "hint" gives the move the engine expects while it ponders; "bk" the book's moves; "draw" is
 // accepted only in a lost position; "playother" makes the engine wait for the interface's move.
 TEST(Protocol2, HintBookDrawAndPlayother) {
@@ -365,6 +385,34 @@ TEST(Protocol2, HintOnlyWhereTheEngineLeftTheGame) {
     engine.send("force\nundo\nundo\ne2e4\n" + other + "\nhint\nping 2\n");
     ASSERT_NE(engine.waitForLine("pong 2", 30), "");
     EXPECT_EQ(linesWith(engine.transcript(), "Hint: "), 1) << engine.transcript();
+    engine.send("quit\n");
+    EXPECT_EQ(engine.waitForExit(20), 0);
+}
+
+// "sd N" searches N plies under protocol 2 (the deepest thinking line says N), a mate is shown
+// as 100000 plus the moves to it, and a ponder's lines start with the move it expects.
+TEST(Protocol2, DepthMatesAndPonderLines) {
+    EngineSession engine({"xboard"}, folderFor(2));
+    engine.send("protover 2\nnew\nforce\nsetboard rnbqkbnr/ppppp2p/5p2/6p1/3PP3/8/PPP2PPP/RNBQKBNR w KQkq - 0 3\n"
+                "sd 1\npost\ngo\n");
+    ASSERT_EQ(movedBy(engine.waitForLine("move ", 60)), "d1h5") << engine.transcript();
+    int deepest = 0, mateShown = 0;
+    for (const std::string& line : engine.skippedLines()) {
+        const ThinkingLine t = parseThinking(line);
+        deepest = std::max(deepest, t.depth);
+        if (t.depth >= 0) mateShown = t.score;
+    }
+    EXPECT_EQ(deepest, 1) << engine.transcript();
+    EXPECT_EQ(mateShown, 100001) << engine.transcript();
+    engine.send("new\nsd 3\nhard\ne2e4\n");
+    const std::string reply = movedBy(engine.waitForLine("move ", 60));
+    engine.send("hint\n");
+    const std::string hint = engine.waitForLine("Hint: ", 30).substr(6);
+    ASSERT_TRUE(legalAfter({"e2e4", reply}, hint)) << engine.transcript();
+    const ThinkingLine ponder = parseThinking(waitForThinking(engine));
+    ASSERT_GE(ponder.pv.size(), 2u) << engine.transcript();
+    EXPECT_EQ(ponder.pv[0], hint) << engine.transcript();
+    EXPECT_TRUE(legalAfter({"e2e4", reply, hint}, ponder.pv[1])) << engine.transcript();
     engine.send("quit\n");
     EXPECT_EQ(engine.waitForExit(20), 0);
 }
