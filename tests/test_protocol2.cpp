@@ -89,12 +89,14 @@ TEST(GameFaults, NewGameAfterMoveNowDuringAPonder) {
     for (int protocol : {1, 2}) {
         EngineSession engine({"xboard"}, folderFor(protocol));
         // A quick own move, then a ponder without end.
-        engine.send(protocol == 2 ? "protover 2\nnew\nsd 3\npost\nhard\nh2h4\n"
+        // Two plies (protocol 1's sd counts one more): the line has a reply to ponder on.
+        engine.send(protocol == 2 ? "protover 2\nnew\nsd 2\npost\nhard\nh2h4\n"
                                   : "new\nsd 3\npost\nhard\nh2h4\n");
         ASSERT_NE(engine.waitForLine(protocol == 2 ? "move " : ". ... ", 60), "") << engine.transcript();
         // Thinking lines of the ponder search.
         ASSERT_NE(waitForThinking(engine), "") << engine.transcript();
-        engine.send("?\nforce\nnew\nsd 3\npost\nhard\ne2e4\n");
+        engine.send(protocol == 2 ? "?\nforce\nnew\nsd 2\npost\nhard\ne2e4\n"
+                                  : "?\nforce\nnew\nsd 3\npost\nhard\ne2e4\n");
         const std::string answer = engine.waitForLine(protocol == 2 ? "move " : ". ... ", 60);
         ASSERT_NE(answer, "") << "protocol " << protocol << "\n" << engine.transcript();
         const std::string move = protocol == 2 ? movedBy(answer) : answer.substr(answer.rfind(' ') + 1);
@@ -112,7 +114,7 @@ TEST(GameFaults, ResultDuringAPonderAndASearch) {
         // During a ponder.
         {
             EngineSession engine({"xboard"}, folderFor(protocol));
-            engine.send("new\nsd 3\nhard\ne2e4\n");
+            engine.send(protocol == 2 ? "new\nsd 2\nhard\ne2e4\n" : "new\nsd 3\nhard\ne2e4\n");
             ASSERT_NE(engine.waitForLine(moveLine, 60), "") << engine.transcript();
             ASSERT_NE(waitForThinking(engine), "") << engine.transcript();
             engine.send("result 1-0 {White wins on time}\nhorloge\n");
@@ -156,7 +158,8 @@ TEST(GameFaults, NoPonderAfterResigning) {
     ASSERT_NE(engine.waitForLine("resign", 60), "") << engine.transcript();
     engine.send("horloge\n");
     ASSERT_NE(engine.waitForLine("Temps restant", 30), "") << engine.transcript();
-    for (const std::string& line : engine.skippedLines()) EXPECT_EQ(line.find("Je suppose"), std::string::npos);
+    for (const std::string& line : engine.skippedLines())
+        EXPECT_EQ(line.find("Je suppose"), std::string::npos);
     engine.send("quit\n");
     EXPECT_EQ(engine.waitForExit(20), 0);
 }
@@ -225,7 +228,7 @@ TEST(Protocol2, ThinkingLinesInHundredthsAndCoordinates) {
 // answers in the position the interface has.
 TEST(Protocol2, TakebackBetweenMovesAndDuringAPonder) {
     EngineSession engine({"xboard"}, folderFor(2));
-    engine.send("protover 2\nnew\nsd 3\nhard\ne2e4\n");
+    engine.send("protover 2\nnew\nsd 2\nhard\ne2e4\n");
     std::string first = movedBy(engine.waitForLine("move ", 60));
     ASSERT_TRUE(legalAfter({"e2e4"}, first)) << engine.transcript();
     // Pondering on the expected reply: "remove" abandons it and takes back both moves.
@@ -352,7 +355,7 @@ TEST(Protocol2, HintBookDrawAndPlayother) {
     }
     {
         EngineSession engine({"xboard"}, folderFor(2));
-        engine.send("protover 2\nnew\nsd 3\nhard\ne2e4\n");
+        engine.send("protover 2\nnew\nsd 2\nhard\ne2e4\n");
         const std::string reply = movedBy(engine.waitForLine("move ", 60));
         // The ponder's expected move is the hint.
         ASSERT_NE(waitForThinking(engine), "");
@@ -375,7 +378,7 @@ TEST(Protocol2, HintBookDrawAndPlayother) {
 // gone, even at the same ply.
 TEST(Protocol2, HintOnlyWhereTheEngineLeftTheGame) {
     EngineSession engine({"xboard"}, folderFor(2));
-    engine.send("protover 2\nnew\nsd 3\ne2e4\n");
+    engine.send("protover 2\nnew\nsd 2\ne2e4\n");
     const std::string reply = movedBy(engine.waitForLine("move ", 60));
     ASSERT_TRUE(legalAfter({"e2e4"}, reply)) << engine.transcript();
     engine.send("hint\nping 1\n");
@@ -393,8 +396,9 @@ TEST(Protocol2, HintOnlyWhereTheEngineLeftTheGame) {
 // as 100000 plus the moves to it, and a ponder's lines start with the move it expects.
 TEST(Protocol2, DepthMatesAndPonderLines) {
     EngineSession engine({"xboard"}, folderFor(2));
-    engine.send("protover 2\nnew\nforce\nsetboard rnbqkbnr/ppppp2p/5p2/6p1/3PP3/8/PPP2PPP/RNBQKBNR w KQkq - 0 3\n"
-                "sd 1\npost\ngo\n");
+    engine.send(
+        "protover 2\nnew\nforce\nsetboard rnbqkbnr/ppppp2p/5p2/6p1/3PP3/8/PPP2PPP/RNBQKBNR w KQkq - 0 3\n"
+        "sd 1\npost\ngo\n");
     ASSERT_EQ(movedBy(engine.waitForLine("move ", 60)), "d1h5") << engine.transcript();
     int deepest = 0, mateShown = 0;
     for (const std::string& line : engine.skippedLines()) {
@@ -404,7 +408,7 @@ TEST(Protocol2, DepthMatesAndPonderLines) {
     }
     EXPECT_EQ(deepest, 1) << engine.transcript();
     EXPECT_EQ(mateShown, 100001) << engine.transcript();
-    engine.send("new\nsd 3\nhard\ne2e4\n");
+    engine.send("new\nsd 2\nhard\ne2e4\n");
     const std::string reply = movedBy(engine.waitForLine("move ", 60));
     engine.send("hint\n");
     const std::string hint = engine.waitForLine("Hint: ", 30).substr(6);
