@@ -106,8 +106,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     makeEveryMove(side ^ 1);
 
     prepareEvaluation();
-    evaluate(White, -30001, 30001, 0);
-    evaluate(Black, -30001, 30001, 0);
+    int lazyMargin = StartLazyMargin;
+    evaluate(White, -30001, 30001, 0, lazyMargin);
+    evaluate(Black, -30001, 30001, 0, lazyMargin);
 
     searchLimits.hashEnabled = 1;
     gameClock.fixedTimeMode = 1;
