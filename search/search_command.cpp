@@ -119,6 +119,36 @@ void protocol1Word(Command command, const char* w) {
     }
 }
 
+// Protocol 2: the words that change neither the game nor the side to move but cannot be carried
+// out inside a search (the settings, the console's tools and reports): the engine's own search
+// plays its move now and the word is carried out after it, as protocol 1 stops for any word
+// (without losing this one).
+bool waitsForTheMove(Command command) {
+    switch (command) {
+        case Command::Configuration:
+        case Command::Perf:
+        case Command::Perft:
+        case Command::Level:
+        case Command::Niveau:
+        case Command::TempsFixe:
+        case Command::Temps:
+        case Command::St:
+        case Command::Sd:
+        case Command::Memory:
+        case Command::Egtpath:
+        case Command::Option:
+        case Command::Protover:
+        case Command::Refused:
+        case Command::Ponder:
+        case Command::Reset:
+        case Command::Fritz:
+        case Command::Encyclopedie:
+            return true;
+        default:
+            return false;
+    }
+}
+
 // Protocol 2: what changes nothing of the game is answered at once and the search goes on;
 // what changes the game (a move out of the ponder, "new", "force", "undo", "result", ...) ends
 // the search without a move and is carried out by the command loop.
@@ -185,7 +215,13 @@ void protocol2Word(Command command, const char* w) {
                 abandonFor(w);
             break;
         default:
-            abandonFor(w);
+            // A ponder or an analysis has no move to play: it gives way to the word.
+            if (waitsForTheMove(command) && !pondering && !analysing) {
+                searchState.stopSearch = 1;
+                unreadToken(w);
+            } else {
+                abandonFor(w);
+            }
             break;
     }
 }
@@ -197,9 +233,9 @@ void readWordsWaiting() {
     while (!searchState.abandoned && !inputClosed() && wordPending()) {
         char w[TokenSize];
         const Command command = readCommand(w, CommandPlace::DuringSearch);
-        // "quit" waits for the command loop: the move is announced first, as to an interface
-        // that sent its words before the move reached it.
-        if (command == Command::Quit) {
+        // "quit" and the words for after the move wait for the command loop: the move is
+        // announced first, as to an interface that sent its words before the move reached it.
+        if (command == Command::Quit || waitsForTheMove(command)) {
             unreadToken(w);
             return;
         }

@@ -273,6 +273,37 @@ TEST(Protocol2, SearchStoppedByTheInterface) {
     EXPECT_EQ(engine.waitForExit(20), 0);
 }
 
+// A word that changes neither the game nor the side (a setting, a console report) during the
+// engine's own search: the move comes at once, then the word is carried out. Also when the
+// word is already waiting as a book move is chosen (a script that pipes "go" then
+// "configuration").
+TEST(Protocol2, SettingDuringASearchComesAfterTheMove) {
+    const std::string dir = folderFor(2, smallBook());
+    {
+        EngineSession engine({"xboard"}, dir);
+        engine.send("new\npost\ngo\nconfiguration\nping 1\n");
+        ASSERT_NE(engine.waitForLine("pong 1", 30), "") << engine.transcript();
+        const std::string t = engine.transcript();
+        const size_t move = t.find("\nmove "), report = t.find("Configuration : ");
+        ASSERT_NE(move, std::string::npos) << t;
+        ASSERT_NE(report, std::string::npos) << t;
+        EXPECT_LT(move, report) << t;
+        engine.send("quit\n");
+        EXPECT_EQ(engine.waitForExit(20), 0);
+    }
+    for (const char* word : {"sd 3", "level 40 5 0", "st 2", "memory 8", "configuration"}) {
+        EngineSession engine({"xboard"}, folderFor(2));
+        engine.send("protover 2\nnew\nst 60\npost\ne2e4\n");
+        ASSERT_NE(waitForThinking(engine), "") << engine.transcript();
+        engine.send(std::string(word) + "\nping 2\n");
+        const std::string first = movedBy(engine.waitForLine("move ", 30));
+        EXPECT_TRUE(legalAfter({"e2e4"}, first)) << word << "\n" << engine.transcript();
+        ASSERT_NE(engine.waitForLine("pong 2", 30), "") << word << "\n" << engine.transcript();
+        engine.send("quit\n");
+        EXPECT_EQ(engine.waitForExit(20), 0) << word;
+    }
+}
+
 // Analysis: lines without end and no move; "." shows the state, moves and "undo" change the
 // position, "exit" leaves it.
 TEST(Protocol2, Analysis) {
