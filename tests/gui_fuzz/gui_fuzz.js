@@ -380,6 +380,11 @@ class Session {
       this.fail(`a line after "quit" sent to an idle engine: ${JSON.stringify(line)}`);
       return;
     }
+    if (this.crossed) {
+      // No verdict after a crossing: the pongs only, for the waits on them.
+      if ((r = RE.pong.exec(line)) && m.pings.length > 0) m.pings.shift();
+      return;
+    }
     if ((r = RE.thinking.exec(line))) return this.onThinking(r);
     if (line !== '' && !RE.bkLine.test(line) && !RE.result.test(line)) {
       m.justMoved = false;
@@ -494,6 +499,20 @@ class Session {
     const m = this.m;
     const t = this.now();
     if (!m.onMove) {
+      // The engine may have ended its search (a mate found, its depth reached) and sent its move
+      // before the word that abandons the search reached it: the two cross on the pipes, and no
+      // GUI can tell whose state the other is in. A move legal in the position the search had, that
+      // arrives before any pong shows the word was read, ends the sequence without a verdict.
+      const c = m.crossing;
+      if (c && this.readUpTo < c.idx) {
+        const r = (this.protocol === 1 ? RE.p1MoveText : RE.p2MoveText).exec(text);
+        if (r && findMove(new Chess(c.fen), r[1], r[2], r[3].toLowerCase())) {
+          this.note(`the engine's move ${text} crossed "${c.word}" (sent before it read the word): the sequence ends here`);
+          this.count('moves crossing a word that ends the search');
+          this.crossed = true;
+          return;
+        }
+      }
       this.fail(`the engine announced a move (${text}) when it must not move: ${m.whyNoMove}`);
       return;
     }
@@ -935,7 +954,7 @@ class Session {
     this.start();
     try {
       await this.handshake();
-      for (let i = 0; i < actions && !this.failed && !this.exited; i++) {
+      for (let i = 0; i < actions && !this.failed && !this.exited && !this.crossed; i++) {
         this.stats.actions++;
         await this.action();
         if (this.quitSentAt !== null) break;
@@ -1713,6 +1732,7 @@ class Session {
         // Protocol 2: the word abandons the search without a move and is carried out.
         const why = `its search was abandoned by "${word}"`;
         this.count('searches abandoned');
+        m.crossing = { idx: this.cmdIdx + 1, fen: m.chess.fen(), word };
         m.onMove = null;
         m.whyNoMove = why;
         if (word === 'force') {
@@ -1767,6 +1787,7 @@ class Session {
     }
     if (this.failed) return;
     const idle =
+      !this.crossed &&
       !m.onMove &&
       !m.analyzing &&
       !m.mayPonder &&
