@@ -44,7 +44,7 @@ installed_files() { (cd "$1" && find . -type f | sed 's|^\./||' | LC_ALL=C sort)
 # xboard plugin files, the entries for other interfaces' engine lists, the tablebases when
 # TABLES is 1, and the benchmark programs and tools only when they were asked for.
 check_layout() {
-  local root=$1 prefix=$2 sysconf=$3 tables=$4 expected files
+  local root=$1 prefix=$2 sysconf=$3 tables=$4 suffix=${5:-} expected files
   expected=$({
     printf '%s\n' "$prefix/games/torvik" "$prefix/share/doc/torvik/README.md" "$prefix/share/doc/torvik/manual.md" \
       "$prefix/share/doc/torvik/Torvik4.ini" "$prefix/share/man/man6/torvik.6.gz" \
@@ -61,7 +61,7 @@ check_layout() {
         done
       fi
       for t in $names; do
-        printf '%s\n' "$prefix/share/games/torvik/tb/$t.nbw" "$prefix/share/games/torvik/tb/$t.nbb"
+        printf '%s\n' "$prefix/share/games/torvik/tb/$t.nbw$suffix" "$prefix/share/games/torvik/tb/$t.nbb$suffix"
       done
     fi
   } | LC_ALL=C sort)
@@ -92,8 +92,10 @@ case $(cache_value "$build" TORVIK_SHIP_TABLEBASES) in
   4) tables=4 ;;
   *) tables=0 ;;
 esac
+suffix=
+[ "$(cache_value "$build" TORVIK_SHIP_COMPRESSED)" = ON ] && suffix=.emd
 DESTDIR=$work/local "$cmake" --install "$build" >/dev/null
-check_layout "$work/local" "${prefix#/}" "${sysconf#/}" "$tables"
+check_layout "$work/local" "${prefix#/}" "${sysconf#/}" "$tables" "$suffix"
 grep -qx "Path=$prefix/share/games/torvik" "$work/local/${sysconf#/}/torvik/Torvik4.ini" ||
   fail "the installed configuration does not name the installed book folder"
 if [ "$prefix" != /usr ]; then
@@ -104,9 +106,11 @@ if [ "$prefix" != /usr ]; then
   grep -q 'DCMAKE_INSTALL_PREFIX=/usr' "$work/refused.txt" || fail "cpack's refusal does not say what to do: $(cat "$work/refused.txt")"
 fi
 
-echo "== the package build (prefix /usr, tablebases shipped, no GoogleTest)"
+echo "== the package build (prefix /usr, tablebases shipped compressed, no GoogleTest)"
 pkgbuild=$work/build
-"$cmake" -S "$source" -B "$pkgbuild" -DCMAKE_INSTALL_PREFIX=/usr -DTORVIK_SHIP_TABLEBASES=3 \
+# The package ships the 3- and 4-man tables compressed (the manual's command); the test makes the
+# 3-man ones only, which is seconds instead of minutes, through the same compression.
+"$cmake" -S "$source" -B "$pkgbuild" -DCMAKE_INSTALL_PREFIX=/usr -DTORVIK_SHIP_TABLEBASES=3 -DTORVIK_SHIP_COMPRESSED=ON \
   -DCMAKE_DISABLE_FIND_PACKAGE_GTest=ON -DTORVIK_INSTALL_TOOLS="$tools" -DTORVIK_BENCH="$tools" "$@" \
   >"$work/configure.txt" 2>&1 || { cat "$work/configure.txt"; fail "the package build does not configure"; }
 # Without GoogleTest the tests are left out with one line, and the engine still builds.
@@ -154,7 +158,7 @@ grep -qE '^-rwxr-xr-x .* \./postinst$' <<<"$(dpkg-deb --ctrl-tarfile "$deb" | ta
 
 root=$work/root
 dpkg -x "$deb" "$root"
-check_layout "$root" usr etc "$pkgtables"
+check_layout "$root" usr etc "$pkgtables" .emd
 grep -q 'ELF.*, stripped' <<<"$(file -L "$root/usr/games/torvik")" || fail "engine not a stripped ELF program: $(file "$root/usr/games/torvik")"
 # A package for any machine of the architecture: not tuned for this processor, and the engine it
 # installs runs on the x86-64 baseline processor (qemu's qemu64: no SSE4, no AVX), which a build
@@ -291,8 +295,10 @@ fi
 
 # KRK and KQK: one ply deep the search sees no mate; the shipped tables give the mate score.
 # The same positions with a Torvik4.ini in the working directory that names no tablebase folder
-# show the difference.
-mate_at_depth_one() { grep -qE '^ 1 29[89][0-9][0-9] ' <<<"$1"; }
+# show the difference. A mate is 29xxx under protocol 1 and 100000 plus its moves under protocol 2
+# (the installed file sets 2; the working directory's file below sets no protocol, so 1).
+mate_line='^ 1 (29[89][0-9][0-9]|1000[0-9][0-9]) '
+mate_at_depth_one() { grep -qE "$mate_line" <<<"$1"; }
 if [ "$pkgtables" = 1 ]; then
   for fen in '8/8/8/4k3/8/8/8/K6R w - -' '8/8/8/4k3/8/8/8/K6Q w - -'; do
     with=$(printf 'setboard %s\nsd 3\ngo\nquit\n' "$fen" | engine xboard)
@@ -302,7 +308,7 @@ $with"
     without=$(printf 'setboard %s\nsd 3\ngo\nquit\n' "$fen" | engine xboard)
     rm "$work/cwd/Torvik4.ini"
     ! mate_at_depth_one "$without" || fail "a mate at depth 1 without tablebases in $fen"
-    echo "$fen: $(grep -E '^ 1 29' <<<"$with" | tail -n 1)"
+    echo "$fen: $(grep -E "$mate_line" <<<"$with" | tail -n 1)"
   done
 fi
 
