@@ -21,19 +21,20 @@ inline int passerScale(int weight) { return PasserScale[weight < 0 ? 0 : weight 
 
 inline int absolute(int x) { return x < 0 ? -x : x; }
 
+// An exit of the evaluation: the returned score and where it was left, in the terms record.
+inline int exitWith(EvalTrace& terms, EvalExit exit, int score) {
+    terms.exit = exit;
+    terms.score = score;
+    return score;
+}
+
 // The score for the side to move, from White's score; the first lazy margin follows the
 // largest positional part seen.
-template <bool Traced>
-inline int finishScore(int side, int score, int positional, int& lazyMargin, EvalExit exit,
-                       EvalTrace* trace) {
+inline int finishScore(EvalTrace& terms, int side, int score, int positional, int& lazyMargin,
+                       EvalExit exit) {
     if (absolute(positional) >= lazyMargin) lazyMargin = absolute(positional);
-    const int result = side == White ? score : -score;
-    if constexpr (Traced) {
-        trace->positional = positional;
-        trace->exit = exit;
-        trace->score = result;
-    }
-    return result;
+    terms.positional = positional;
+    return exitWith(terms, exit, side == White ? score : -score);
 }
 
 // The steps of an evaluation, numbered as in the comments below:
@@ -42,19 +43,20 @@ inline int finishScore(int side, int score, int positional, int& lazyMargin, Eva
 //   6-7. pawn structure and passed pawns;    8. outside passed pawns;    9. centre and castling;
 //   10. king safety;    11. the endgame's path (it ends there);    12. the lazy exit on the
 //   positional part so far;    13. the pieces and the bishop pair;    14. tempo;    15. the score.
-// The traced variant records each term as it is scored (trace.h); the plain one compiles
-// without it.
+// Each term scored is also kept in terms. The engine's own evaluation passes a record that
+// nothing reads, so the compiler drops those stores; the trace passes its own. Traced only
+// asks the piece loops for their totals by type.
 template <bool Traced>
-int evaluateWith(int side, int alpha, int beta, int ply, int& lazyMargin, EvalTrace* trace) {
+[[gnu::always_inline]] inline int evaluateWith(int side, int alpha, int beta, int ply, int& lazyMargin,
+                                               EvalTrace& terms) {
     const Bitboard whitePawns = pos.whitePawns, blackPawns = pos.blackPawns;
 
     // 1-2. Material; dead draws first.
     int balance = whiteMaterial - blackMaterial;
-    if constexpr (Traced) trace->material = balance;
+    terms.material = balance;
     if (!whitePawns && !blackPawns && isInsufficientMaterial()) {
         evalScratch.materialBalance = balance;
-        if constexpr (Traced) trace->exit = ExitInsufficient, trace->score = 0;
-        return 0;
+        return exitWith(terms, ExitInsufficient, 0);
     }
 
     // 3. Extra minor pieces against equal (or nearly equal) heavy pieces.
@@ -66,7 +68,7 @@ int evaluateWith(int side, int alpha, int beta, int ply, int& lazyMargin, EvalTr
             const int adjustment =
                 evalScratch.whiteMinors > evalScratch.blackMinors ? MinorPieceEdge : -MinorPieceEdge;
             balance += adjustment;
-            if constexpr (Traced) trace->minorAdjustment = adjustment;
+            terms.minorAdjustment = adjustment;
         }
     }
     evalScratch.materialBalance = balance;
@@ -86,23 +88,15 @@ int evaluateWith(int side, int alpha, int beta, int ply, int& lazyMargin, EvalTr
                 !(pos.whiteBishops & LightSquares) == !(pos.blackBishops & LightSquares);
         }
     }
-    if constexpr (Traced) {
-        trace->whiteCannotWin = evalScratch.whiteCannotWin;
-        trace->blackCannotWin = evalScratch.blackCannotWin;
-        trace->sameColouredBishops = evalScratch.sameColouredBishops;
-    }
+    terms.whiteCannotWin = evalScratch.whiteCannotWin;
+    terms.blackCannotWin = evalScratch.blackCannotWin;
+    terms.sameColouredBishops = evalScratch.sameColouredBishops;
 
     // 5. Far outside the window on material alone.
     {
         const int s = side == White ? balance : -balance;
-        if (s - lazyMargin >= beta) {
-            if constexpr (Traced) trace->exit = ExitLazyMaterial, trace->score = s - lazyMargin;
-            return s - lazyMargin;
-        }
-        if (s + lazyMargin <= alpha) {
-            if constexpr (Traced) trace->exit = ExitLazyMaterial, trace->score = s + lazyMargin;
-            return s + lazyMargin;
-        }
+        if (s - lazyMargin >= beta) return exitWith(terms, ExitLazyMaterial, s - lazyMargin);
+        if (s + lazyMargin <= alpha) return exitWith(terms, ExitLazyMaterial, s + lazyMargin);
     }
 
     // 6-7. Pawn structure, from the caches when the pawns have not changed.
@@ -112,11 +106,12 @@ int evaluateWith(int side, int alpha, int beta, int ply, int& lazyMargin, EvalTr
     } else {
         const bool cached = pawnState.lastKeyValid && pos.pawnKey == pawnState.lastKey;
         positional = cached ? pawnInfo.score : evaluatePawnStructure();
-        if constexpr (Traced) trace->pawnStructure = positional, trace->pawnFromCache = cached;
+        terms.pawnStructure = positional;
+        terms.pawnFromCache = cached;
         if (pawnInfo.whitePassedFiles | pawnInfo.blackPassedFiles) {
             const int passed = evaluatePassedPawns();
             positional += passed;
-            if constexpr (Traced) trace->passedPawns = passed;
+            terms.passedPawns = passed;
         }
     }
 
@@ -133,14 +128,14 @@ int evaluateWith(int side, int alpha, int beta, int ply, int& lazyMargin, EvalTr
         else if (flags & BlackOutsidePassersBothWings)
             outside -= 2 * passerScale(whitePieceWeight);
         positional += outside;
-        if constexpr (Traced) trace->outsidePassers = outside;
+        terms.outsidePassers = outside;
     }
 
     // 9. Centre and castling.
     if (evalRoot.gamePhase != PhaseEndgame) {
         const int centre = centreAndCastling(ply);
         positional += centre;
-        if constexpr (Traced) trace->centreCastling = centre;
+        terms.centreCastling = centre;
     }
 
     // 10. King safety, only with enough attacking material on both sides.
@@ -150,25 +145,24 @@ int evaluateWith(int side, int alpha, int beta, int ply, int& lazyMargin, EvalTr
         const int danger = kingDanger();
         const int zone = kingZoneTerm();
         positional += KingDangerWeight * danger + zone;
-        if constexpr (Traced) trace->kingDanger = danger, trace->kingZone = zone;
+        terms.kingDanger = danger;
+        terms.kingZone = zone;
     }
-    if constexpr (Traced) {
-        trace->whiteKingDanger = evalScratch.whiteKingDanger;
-        trace->blackKingDanger = evalScratch.blackKingDanger;
-    }
+    terms.whiteKingDanger = evalScratch.whiteKingDanger;
+    terms.blackKingDanger = evalScratch.blackKingDanger;
 
     // 11. Endgame path: lighter piece terms, draw bounds, no tempo.
     if (evalRoot.gamePhase == PhaseEndgame) {
         const int pieces = evaluateEndgame();
         positional += pieces;
+        terms.endgamePieces = pieces;
         int score;
         if ((evalScratch.whiteCannotWin && balance > 0) || (evalScratch.blackCannotWin && balance < 0))
             score = 0;
         else
             score = balance + positional;
         if (evalScratch.sameColouredBishops) score >>= 1;
-        if constexpr (Traced) trace->endgamePieces = pieces;
-        return finishScore<Traced>(side, score, positional, lazyMargin, ExitEndgame, trace);
+        return finishScore(terms, side, score, positional, lazyMargin, ExitEndgame);
     }
 
     // 12. Second lazy exit before the piece loops.
@@ -176,39 +170,39 @@ int evaluateWith(int side, int alpha, int beta, int ply, int& lazyMargin, EvalTr
         const int t = balance + positional;
         const int s = side == White ? t : -t;
         if (s + PositionalLazyMargin < alpha || s - PositionalLazyMargin > beta) {
-            if constexpr (Traced)
-                trace->positional = positional, trace->exit = ExitLazyPositional, trace->score = s;
-            return s;
+            terms.positional = positional;
+            return exitWith(terms, ExitLazyPositional, s);
         }
     }
 
     // 13. Pieces, then the bishops as a pair.
-    positional += pieceTermsOf<White>(ply, Traced ? trace->pieces[White] : nullptr);
-    positional -= pieceTermsOf<Black>(ply, Traced ? trace->pieces[Black] : nullptr);
+    positional += pieceTermsOf<White>(ply, Traced ? terms.pieces[White] : nullptr);
+    positional -= pieceTermsOf<Black>(ply, Traced ? terms.pieces[Black] : nullptr);
     {
         const int pair = bishopPairTerm(BadBishopPerPawn);
         positional += pair;
-        if constexpr (Traced) trace->bishopPair = pair;
+        terms.bishopPair = pair;
     }
 
     // 14. Tempo.
     const int tempo = side == White ? TempoBonus : -TempoBonus;
     positional += tempo;
+    terms.tempo = tempo;
 
     // 15. Final score.
-    if constexpr (Traced) trace->tempo = tempo;
-    return finishScore<Traced>(side, balance + positional, positional, lazyMargin, ExitFull, trace);
+    return finishScore(terms, side, balance + positional, positional, lazyMargin, ExitFull);
 }
 
 }  // namespace
 
 int evaluate(int side, int alpha, int beta, int ply, int& lazyMargin) {
-    return evaluateWith<false>(side, alpha, beta, ply, lazyMargin, nullptr);
+    EvalTrace unread;
+    return evaluateWith<false>(side, alpha, beta, ply, lazyMargin, unread);
 }
 
 int traceEvaluation(int side, int alpha, int beta, int ply, EvalTrace& trace, int lazyMargin) {
     trace = EvalTrace{};
-    int score = evaluateWith<true>(side, alpha, beta, ply, lazyMargin, &trace);
+    int score = evaluateWith<true>(side, alpha, beta, ply, lazyMargin, trace);
     trace.pawns = pawnInfo;
     return score;
 }
