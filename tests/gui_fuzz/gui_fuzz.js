@@ -551,7 +551,11 @@ class Session {
     m.fenAfterEngineMove = m.chess.fen();
     m.searchStopIdx = m.mayPonder ? Infinity : -1;
     if (this.protocol === 1) this.startPhase = false;
-    if (m.chess.isGameOver()) this.setGameOver('the engine move ended the game (' + this.gameOverText() + ')');
+    if (m.chess.isGameOver()) {
+      this.setGameOver('the engine move ended the game (' + this.gameOverText() + ')');
+      // Its result line follows the move and may still be on its way.
+      m.claimMayFollow = true;
+    }
   }
 
   onEcho(text) {
@@ -700,6 +704,7 @@ class Session {
       return;
     }
     if (m.justMoved) {
+      m.claimMayFollow = false;
       m.lastClaim = line;
       this.setGameOver('the engine claimed ' + line + ' after its move');
       return;
@@ -1788,6 +1793,7 @@ class Session {
     if (this.failed) return;
     const idle =
       !this.crossed &&
+      !m.claimMayFollow &&
       !m.onMove &&
       !m.analyzing &&
       !m.mayPonder &&
