@@ -164,7 +164,11 @@ grep -q 'ELF.*, stripped' <<<"$(file -L "$root/usr/games/torvik")" || fail "engi
 # installs runs on the x86-64 baseline processor (qemu's qemu64: no SSE4, no AVX), which a build
 # tuned for this machine would not.
 grep -q '^TORVIK_NATIVE:BOOL=OFF' "$pkgbuild/CMakeCache.txt" || fail "the package build is tuned for this processor"
-if command -v qemu-x86_64 >/dev/null; then
+if [ "$(cache_value "$pkgbuild" TORVIK_SANITIZE)" = ON ]; then
+  # AddressSanitizer's shadow memory does not map under qemu's user emulation, and a sanitizer
+  # build is never shipped: the release build's run of this test makes the check.
+  echo "a sanitizer build: the packaged engine is not run on a baseline processor"
+elif command -v qemu-x86_64 >/dev/null; then
   baseline=$work/baseline
   mkdir -p "$baseline" && : >"$baseline/Torvik4.ini"
   out=$(cd "$baseline" && printf 'perft 3\nquit\n' | timeout 120 qemu-x86_64 -cpu qemu64 "$root/usr/games/torvik" 2>&1) ||
