@@ -17,6 +17,7 @@ const { Chess } = require('chess.js');
 const MARGIN_MS = 4000; // beyond the engine's own limit for a move
 const STOP_MS = 5000; // a word that ends a search: the move comes within this
 const REPLY_MS = 10000; // pong, echo, features, start-up
+const P1_MATE_SCORE = 29000; // protocol 1 shows a mate as 30000 minus its plies
 const QUIT_MS = 5000; // from "quit" to the end of the process
 // A search that only a word of ours ends (about 17 s by the clock).
 const LONG = { mps: 0, base: '10', inc: 0, baseMs: 600000, incMs: 0 };
@@ -503,8 +504,16 @@ class Session {
       // before the word that abandons the search reached it: the two cross on the pipes, and no
       // GUI can tell whose state the other is in. A move legal in the position the search had, that
       // arrives before any pong shows the word was read, ends the sequence without a verdict.
+      // Under protocol 1 no pong can show that; a search that ends by itself on a mate it found
+      // (its thinking lines show it) is the one that can cross the word.
       const c = m.crossing;
-      if (c && this.readUpTo < c.idx) {
+      const last = m.lastThinking;
+      const unread =
+        c &&
+        (this.protocol === 2
+          ? this.readUpTo < c.idx
+          : last && last.searchId === m.searchId && Math.abs(last.score) >= P1_MATE_SCORE);
+      if (unread) {
         const r = (this.protocol === 1 ? RE.p1MoveText : RE.p2MoveText).exec(text);
         if (r && findMove(new Chess(c.fen), r[1], r[2], r[3].toLowerCase())) {
           this.note(`the engine's move ${text} crossed "${c.word}" (sent before it read the word): the sequence ends here`);
@@ -1644,6 +1653,7 @@ class Session {
         return;
       case 'result': {
         const r = rng.pick(['1-0 {White wins}', '0-1 {Black wins}', '1/2-1/2 {Draw agreed}', '* {Game aborted}']);
+        this.mayBeCrossed('result');
         const idx = this.send('result ' + r);
         m.resultSent = true;
         if (p === 1 && this.opts.beforeFixes) {
@@ -1737,7 +1747,7 @@ class Session {
         // Protocol 2: the word abandons the search without a move and is carried out.
         const why = `its search was abandoned by "${word}"`;
         this.count('searches abandoned');
-        m.crossing = { idx: this.cmdIdx + 1, fen: m.chess.fen(), word };
+        this.mayBeCrossed(word);
         m.onMove = null;
         m.whyNoMove = why;
         if (word === 'force') {
@@ -1761,6 +1771,13 @@ class Session {
       }
     }
     await restore();
+  }
+
+  // The word about to be sent ends the engine's search without a move; a move the engine sent
+  // before it read the word may still come (see onEngineMove).
+  mayBeCrossed(word) {
+    const m = this.m;
+    m.crossing = { idx: this.cmdIdx + 1, fen: m.chess.fen(), word };
   }
 
   // "?": the engine plays its best move now.
@@ -1804,6 +1821,7 @@ class Session {
       [...m.tolerated.values()].every((n) => n === 0) &&
       !(p === 1 && this.lastSentWasQuestion());
     const wasOnMove = m.onMove;
+    if (wasOnMove) this.mayBeCrossed('quit');
     this.send('quit');
     this.quitSentAt = this.now();
     this.quitIdle = idle;
