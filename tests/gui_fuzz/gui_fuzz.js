@@ -1477,6 +1477,8 @@ class Session {
     }
     this.note(`protocol 1: "${word}" during the ponder is lost; then "?" and the word again`);
     this.count('protocol-1 word lost in a ponder');
+    // Protocol 1's "sd N" also sets 10000 seconds a move: only a small depth keeps the moves quick.
+    const depth = m.timing.sd || this.rng.int(2, 4);
     switch (word) {
       case 'level': {
         const level = m.timing.level || this.randomLevel();
@@ -1484,7 +1486,7 @@ class Session {
         break;
       }
       case 'sd':
-        this.send('sd ' + (m.timing.sd || 60));
+        this.send('sd ' + depth);
         break;
       case 'hint':
       case 'bk':
@@ -1512,8 +1514,8 @@ class Session {
         if (m.timing.sd) this.send('sd ' + m.timing.sd);
         break;
       case 'sd':
-        this.send('sd ' + (m.timing.sd || 60));
-        if (!m.timing.sd) m.timing.sd = 60;
+        this.send('sd ' + depth);
+        m.timing.sd = depth;
         break;
       default:
         break;
