@@ -42,6 +42,23 @@ inline int isAttackedBy(int s) {
     return ((By == White ? pawnSourceWhite[s] & p.whitePawns : pawnSourceBlack[s] & p.blackPawns)) != 0;
 }
 
+// Whether By attacks square s on a board whose men stand on 'occupied', counting only By's men
+// in 'counted': the test of a position a move would make, before it is made (a king about to
+// leave its square is out of 'occupied', a man about to be taken out of 'counted').
+template <int By>
+inline bool attackedOn(int s, Bitboard occupied, Bitboard counted) {
+    const Position& p = pos;
+    if (knightAttacks[s] & (By == White ? p.whiteKnights : p.blackKnights) & counted) return true;
+    if ((By == White ? pawnSourceWhite[s] & p.whitePawns : pawnSourceBlack[s] & p.blackPawns) & counted)
+        return true;
+    const int king = By == White ? p.whiteKingSquare : p.blackKingSquare;
+    if (unsigned(king) < 64 && (kingAttacks[s] & bitOf(king))) return true;
+    const Bitboard diagonalSliders = p.bishopsQueens & counted;
+    if ((bishopRays[s] & diagonalSliders) && (bishopAttacks(s, occupied) & diagonalSliders)) return true;
+    const Bitboard straightSliders = p.rooksQueens & counted;
+    return (rookRays[s] & straightSliders) && (rookAttacks(s, occupied) & straightSliders);
+}
+
 // The pieces that stand alone between square s and a slider of colour By that moves along
 // their line: emptying one of those squares is the only way a move can uncover an attack on s.
 template <int By>
