@@ -133,6 +133,14 @@ inline Move* pieceMoves(Bitboard pieces, Bitboard targets, Move* out, const Lega
     using S = Side<C>;
     while (pieces) {
         int from = S::pop(pieces);
+        // A slider with no target on its lines takes nothing: its attacks are not looked up.
+        if constexpr (Captures && Piece == Bishop) {
+            if (!(bishopRays[from] & targets)) continue;
+        } else if constexpr (Captures && Piece == Rook) {
+            if (!(rookRays[from] & targets)) continue;
+        } else if constexpr (Captures && Piece == Queen) {
+            if (!((bishopRays[from] | rookRays[from]) & targets)) continue;
+        }
         Bitboard attacks;
         if constexpr (Piece == Knight)
             attacks = knightAttacks[from];
