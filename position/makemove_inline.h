@@ -138,18 +138,25 @@ inline bool isCastling(int from, int to) { return to - from == 2 || from - to ==
 // it once and makes each move with makeKept.
 inline void keep(int ply) { copyPosition(positionBeforeMove[ply], pos); }
 
+// Where the key of a move made past the end of the key list goes: the search keeps it to itself.
+inline HashKey keyBeyondTheList;
+
 // What every move of one node starts from besides its Position: the next ply's state as a move
-// that changes no castling right leaves it (no en-passant square), and the length of the key
-// list. A loop that holds it makes and takes back its moves without reading these again.
+// that changes no castling right leaves it (no en-passant square), the length of the key list
+// and the slot the move's key goes to. A loop that holds it makes and takes back its moves
+// without working these out again.
 struct NodeStart {
     int ply;
     int historyPly;
     uint64_t nextState;
+    HashKey* keySlot;
 };
 inline NodeStart nodeStart(int ply) {
     uint64_t state;
     std::memcpy(&state, &plyState[ply], sizeof state);
-    return {ply, historyPly, (state & ~uint64_t(0xFF)) | NoSquare};
+    const int next = historyPly + 1;
+    HashKey* slot = unsigned(next) < unsigned(MaxGamePlies) ? &keyHistory[next] : &keyBeyondTheList;
+    return {ply, historyPly, (state & ~uint64_t(0xFF)) | NoSquare, slot};
 }
 // keep, returning the node's start for the loop to hold.
 inline NodeStart keepNode(int ply) {
@@ -244,10 +251,8 @@ template <int C>
     pos.board[to] = arriving;
 
     std::memcpy(&plyState[node.ply + 1], &next, sizeof next);
-    const int ply = node.historyPly + 1;
-    historyPly = ply;
-    // The key list has MaxGamePlies slots; a search past them keeps its keys to itself.
-    if (unsigned(ply) < unsigned(MaxGamePlies)) keyHistory[ply] = hash;
+    historyPly = node.historyPly + 1;
+    *node.keySlot = hash;
     assert(captured == King || positionInconsistency() == nullptr);
 }
 
@@ -280,7 +285,7 @@ template <int C>
 // The same for a caller that holds only the ply: the key list is one longer than before the move.
 template <int C>
 [[gnu::always_inline]] inline void unmake(int ply, Move m) {
-    unmake<C>(NodeStart{ply, historyPly - 1, 0}, m);
+    unmake<C>(NodeStart{ply, historyPly - 1, 0, nullptr}, m);
 }
 
 }  // namespace moveupdate
