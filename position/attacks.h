@@ -58,35 +58,3 @@ inline bool attackedOn(int s, Bitboard occupied, Bitboard counted) {
     const Bitboard straightSliders = p.rooksQueens & counted;
     return (rookRays[s] & straightSliders) && (rookAttacks(s, occupied) & straightSliders);
 }
-
-// The pieces that stand alone between square s and a slider of colour By that moves along
-// their line: emptying one of those squares is the only way a move can uncover an attack on s.
-template <int By>
-inline Bitboard lineBlockers(int s) {
-    if (unsigned(s) >= 64) return 0;
-    const Position& p = pos;
-    const Bitboard own = By == White ? p.whitePieces : p.blackPieces;
-    const Bitboard occupied = p.whitePieces | p.blackPieces;
-    Bitboard snipers = ((bishopRays[s] & p.bishopsQueens) | (rookRays[s] & p.rooksQueens)) & own;
-    Bitboard blockers = 0;
-    for (; snipers; snipers &= snipers - 1) {
-        const Bitboard b = between[s][lastSquare(snipers)] & occupied;
-        if (b && !(b & (b - 1))) blockers |= b;
-    }
-    return blockers;
-}
-
-// After colour C made move m, whether C's king stands attacked, exactly as isAttackedBy<C ^ 1>
-// says, for a C that was not in check before it; 'blockers' is lineBlockers<C ^ 1> of C's king
-// before the move. Another piece's move leaves the king and every enemy leaper where they
-// were, and its arrival can only block a line: only a line through the square it left can
-// open. King moves, pawn-takes-pawn (en passant empties two squares) and moves off a blocking
-// square get the full test.
-template <int C>
-inline bool kingAttackedAfterMove(Move m, Bitboard blockers) {
-    const int king = C == White ? pos.whiteKingSquare : pos.blackKingSquare;
-    const int piece = movePiece(m);
-    if (piece == King || (piece == Pawn && moveCaptured(m) == Pawn) || (blockers & bitOf(moveFrom(m))))
-        return isAttackedBy<C ^ 1>(king);
-    return false;
-}
