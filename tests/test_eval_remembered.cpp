@@ -4,7 +4,6 @@
 // bytes or the root preparation differ.
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -12,17 +11,10 @@
 #include "position/board.h"
 #include "position/makemove.h"
 #include "position/movegen.h"
+#include "support/epd_lines.h"
 #include "support/eval_setup.h"
 
 namespace {
-
-std::vector<std::string> readEpd(const char* name, size_t limit) {
-    std::vector<std::string> lines;
-    std::ifstream in(std::string(TORVIK_TEST_DATA) + "/" + name);
-    for (std::string line; std::getline(in, line) && lines.size() < limit;)
-        if (line.find('/') != std::string::npos) lines.push_back(line);
-    return lines;
-}
 
 // Windows around the fresh score and far from it, so that both lazy exits and the full path are
 // taken, each asked with the search's first margin and with a wide one.
@@ -68,9 +60,9 @@ int walk(int side, int ply, int depth, const std::string& root) {
 // Two plies below opening, middlegame and endgame roots (the endgame's own path and its draw
 // bounds among them), every position asked several windows: most are seen more than once.
 TEST(RememberedEvaluation, SameScoresAsAFreshEvaluation) {
-    std::vector<std::string> roots = readEpd("bratko_kopec.epd", 6);
-    for (const auto& l : readEpd("silent_but_deadly.epd", 4)) roots.push_back(l);
-    for (const auto& l : readEpd("pawn_endgame_pet.epd", 6)) roots.push_back(l);
+    std::vector<std::string> roots = readEpdLines("bratko_kopec.epd", 6);
+    for (const auto& l : readEpdLines("silent_but_deadly.epd", 4)) roots.push_back(l);
+    for (const auto& l : readEpdLines("pawn_endgame_pet.epd", 6)) roots.push_back(l);
     roots.push_back("r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq -");
     roots.push_back("8/2b5/8/3k4/8/2B5/4K3/8 w - -");  // bishops of one colour
     int compared = 0;

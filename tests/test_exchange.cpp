@@ -2,7 +2,6 @@
 // capturer, and the king that may only take last.
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -13,6 +12,7 @@
 #include "position/movegen.h"
 #include "position/tables.h"
 #include "search/exchange.h"
+#include "support/epd_lines.h"
 #include "support/fixtures.h"
 #include "support/move_lists.h"
 #include "support/perft_suite.h"
@@ -105,11 +105,8 @@ int playedExchange(int mover, int to, int ply) {
 TEST(Exchange, MatchesTheExchangePlayedOnTheBoard) {
     std::vector<std::string> fens;
     for (const PerftLine& line : readPerftSuite()) fens.push_back(line.fen);
-    for (const char* suite : {"bratko_kopec.epd", "silent_but_deadly.epd"}) {
-        std::ifstream in(std::string(TORVIK_TEST_DATA) + "/" + suite);
-        for (std::string line; std::getline(in, line);)
-            if (line.find('/') != std::string::npos) fens.push_back(line);
-    }
+    for (const char* suite : {"bratko_kopec.epd", "silent_but_deadly.epd"})
+        for (const std::string& line : readEpdLines(suite)) fens.push_back(line);
     int compared = 0;
     for (const std::string& fen : fens) {
         setPositionFromFen(fen.c_str());
