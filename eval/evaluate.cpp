@@ -23,8 +23,8 @@ namespace {
 // same position in the same search: the positional part through king safety (on the endgame
 // path, the whole positional part), the king dangers, and the piece terms with the bishop pair
 // once they have been scored. All of it follows from the placement, the castling bytes of the
-// ply and what the root preparation fixed, which is what the key covers. 16 bytes an entry: the
-// parts are a few thousand at most, and a part that does not fit is not remembered.
+// ply and of the root, and what the root preparation fixed, which is what the key covers. 16 bytes an entry:
+// the parts are a few thousand at most, and a part that does not fit is not remembered.
 struct RememberedEvaluation {
     uint64_t key;  // 0: nothing
     int16_t positional;
@@ -41,9 +41,10 @@ uint64_t rememberedGeneration = 1;
 inline bool fitsEntry(int v) { return v > NotScored && v <= INT16_MAX; }
 
 inline uint64_t rememberedKey(int ply) {
-    const PlyState& state = plyState[ply];
-    const uint64_t context =
-        uint64_t(state.whiteCastling) | uint64_t(state.blackCastling) << 8 | rememberedGeneration << 16;
+    const PlyState &state = plyState[ply], &root = plyState[0];
+    const uint64_t context = uint64_t(state.whiteCastling) | uint64_t(state.blackCastling) << 8 |
+                             uint64_t(root.whiteCastling) << 16 | uint64_t(root.blackCastling) << 24 |
+                             rememberedGeneration << 32;
     const uint64_t key = pos.hashKey ^ context * 0x9E3779B97F4A7C15ull;
     return key != 0 ? key : 1;
 }

@@ -76,11 +76,11 @@ TEST(RememberedEvaluation, SameScoresAsAFreshEvaluation) {
     EXPECT_GT(compared, 100000);
 }
 
-// The same placement with other castling bytes at the ply, and the same position after another
-// root preparation, are scored afresh.
+// The same placement with other castling bytes at the ply or at the root, and the same position
+// after another root preparation, are scored afresh.
 TEST(RememberedEvaluation, CastlingBytesAndRootPreparationAreItsContext) {
     // White can castle at the root: losing the rights without castling costs, castling does not.
-    const char* fen = "r3k2r/pppq1ppp/2npbn2/2b1p3/2B1P3/2NPBN2/PPPQ1PPP/R3K2R w KQkq -";
+    const char* fen = "r3k2r/pppq1ppp/2npbn2/2b1p3/4P3/2NBBN2/PPPPQPPP/R3K2R w KQkq -";
     setUpEvaluation(fen);
     const int ply = 1;
     plyState[ply] = plyState[0];
@@ -92,6 +92,14 @@ TEST(RememberedEvaluation, CastlingBytesAndRootPreparationAreItsContext) {
     margin = 2000;
     EXPECT_EQ(lost, evaluate(White, -30001, 30001, ply, margin));
     EXPECT_NE(lost, withRights);
+    // The root's rights decide whether the centre and castling terms count at all.
+    plyState[ply].whiteCastling = plyState[0].whiteCastling;
+    plyState[0].whiteCastling = 0;
+    margin = 2000;
+    const int noRootRights = evaluateInSearch(White, -30001, 30001, ply, margin);
+    margin = 2000;
+    EXPECT_EQ(noRootRights, evaluate(White, -30001, 30001, ply, margin));
+    EXPECT_NE(noRootRights, withRights);
 
     // A rook on the enemy king's file counts once the opening is over (40 plies played).
     const char* rookFen = "r1bqkb1r/pppppppp/2n2n2/8/8/2N2N2/PPPP1PPP/R1BQRBK1 w - -";
