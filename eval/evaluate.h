@@ -14,6 +14,13 @@ int prepareEvaluation();
 // evaluation and raised to the largest positional part it sees. Beyond the position and the
 // root's preparation it is the evaluation's only input from earlier calls.
 int evaluate(int side, int alpha, int beta, int ply, int& lazyMargin);
+// The same score for the search: what an earlier call of this search worked out for the same
+// position (placement, castling bytes of ply and root) beyond the material is taken again
+// instead of being worked out anew. Only between two root preparations: prepareEvaluation
+// forgets it all.
+int evaluateInSearch(int side, int alpha, int beta, int ply, int& lazyMargin);
+// Forgets what evaluateInSearch remembers (the root preparation does it).
+void forgetEvaluations();
 // No mate is possible: bare kings, or a lone knight or bishop (weight 3) against a bare king.
 // Piece weights only; the callers check that no pawns are left.
 int isInsufficientMaterial();

@@ -110,6 +110,8 @@ int sumPieceSquares() {
 }
 
 int prepareEvaluation() {
+    // The tables below change: what the search's evaluations remembered no longer holds.
+    forgetEvaluations();
     // 1. Counts.
     countPieces();
     // The board's incremental pawn counts and piece weights, recounted from the sets.

@@ -42,34 +42,19 @@ inline int isAttackedBy(int s) {
     return ((By == White ? pawnSourceWhite[s] & p.whitePawns : pawnSourceBlack[s] & p.blackPawns)) != 0;
 }
 
-// The pieces that stand alone between square s and a slider of colour By that moves along
-// their line: emptying one of those squares is the only way a move can uncover an attack on s.
+// Whether By attacks square s on a board whose men stand on 'occupied', counting only By's men
+// in 'counted': the test of a position a move would make, before it is made (a king about to
+// leave its square is out of 'occupied', a man about to be taken out of 'counted').
 template <int By>
-inline Bitboard lineBlockers(int s) {
-    if (unsigned(s) >= 64) return 0;
+inline bool attackedOn(int s, Bitboard occupied, Bitboard counted) {
     const Position& p = pos;
-    const Bitboard own = By == White ? p.whitePieces : p.blackPieces;
-    const Bitboard occupied = p.whitePieces | p.blackPieces;
-    Bitboard snipers = ((bishopRays[s] & p.bishopsQueens) | (rookRays[s] & p.rooksQueens)) & own;
-    Bitboard blockers = 0;
-    for (; snipers; snipers &= snipers - 1) {
-        const Bitboard b = between[s][lastSquare(snipers)] & occupied;
-        if (b && !(b & (b - 1))) blockers |= b;
-    }
-    return blockers;
-}
-
-// After colour C made move m, whether C's king stands attacked, exactly as isAttackedBy<C ^ 1>
-// says, for a C that was not in check before it; 'blockers' is lineBlockers<C ^ 1> of C's king
-// before the move. Another piece's move leaves the king and every enemy leaper where they
-// were, and its arrival can only block a line: only a line through the square it left can
-// open. King moves, pawn-takes-pawn (en passant empties two squares) and moves off a blocking
-// square get the full test.
-template <int C>
-inline bool kingAttackedAfterMove(Move m, Bitboard blockers) {
-    const int king = C == White ? pos.whiteKingSquare : pos.blackKingSquare;
-    const int piece = movePiece(m);
-    if (piece == King || (piece == Pawn && moveCaptured(m) == Pawn) || (blockers & bitOf(moveFrom(m))))
-        return isAttackedBy<C ^ 1>(king);
-    return false;
+    if (knightAttacks[s] & (By == White ? p.whiteKnights : p.blackKnights) & counted) return true;
+    if ((By == White ? pawnSourceWhite[s] & p.whitePawns : pawnSourceBlack[s] & p.blackPawns) & counted)
+        return true;
+    const int king = By == White ? p.whiteKingSquare : p.blackKingSquare;
+    if (unsigned(king) < 64 && (kingAttacks[s] & bitOf(king))) return true;
+    const Bitboard diagonalSliders = p.bishopsQueens & counted;
+    if ((bishopRays[s] & diagonalSliders) && (bishopAttacks(s, occupied) & diagonalSliders)) return true;
+    const Bitboard straightSliders = p.rooksQueens & counted;
+    return (rookRays[s] & straightSliders) && (rookAttacks(s, occupied) & straightSliders);
 }

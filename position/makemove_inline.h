@@ -138,23 +138,50 @@ inline bool isCastling(int from, int to) { return to - from == 2 || from - to ==
 // it once and makes each move with makeKept.
 inline void keep(int ply) { copyPosition(positionBeforeMove[ply], pos); }
 
+// Where the key of a move made past the end of the key list goes: the search keeps it to itself.
+inline HashKey keyBeyondTheList;
+
+// What every move of one node starts from besides its Position: the next ply's state as a move
+// that changes no castling right leaves it (no en-passant square), the length of the key list
+// and the slot the move's key goes to. A loop that holds it makes and takes back its moves
+// without working these out again.
+struct NodeStart {
+    int ply;
+    int historyPly;
+    uint64_t nextState;
+    HashKey* keySlot;
+};
+inline NodeStart nodeStart(int ply) {
+    uint64_t state;
+    std::memcpy(&state, &plyState[ply], sizeof state);
+    const int next = historyPly + 1;
+    HashKey* slot = unsigned(next) < unsigned(MaxGamePlies) ? &keyHistory[next] : &keyBeyondTheList;
+    return {ply, historyPly, (state & ~uint64_t(0xFF)) | NoSquare, slot};
+}
+// keep, returning the node's start for the loop to hold.
+inline NodeStart keepNode(int ply) {
+    keep(ply);
+    return nodeStart(ply);
+}
+
 // A move from the Position kept for ply, which must still be the current one. Forced inline:
 // the compiler finds it too long to inline by itself, yet the callers that matter run it in
-// their innermost loop.
+// their innermost loop. The moving piece's type picks the sets it touches, so that a knight's
+// step does only a knight's updates.
 template <int C>
-[[gnu::always_inline]] inline void makeKept(int ply, Move m) {
+[[gnu::always_inline]] inline void makeKept(const NodeStart& node, Move m) {
     using O = Own<C>;
     using E = Own<C ^ 1>;
     const int from = moveFrom(m), to = moveTo(m), piece = movePiece(m);
-    const int captured = moveCaptured(m), promotion = movePromotion(m);
+    const int captured = moveCaptured(m);
 
     // The next ply's state is built in one word and stored once at the end: the en-passant
-    // square in its low byte, the castling bytes above.
-    uint64_t next;
-    std::memcpy(&next, &plyState[ply], sizeof next);
+    // square in its low byte (none unless a pawn moves two squares), the castling bytes above.
+    uint64_t next = node.nextState;
 
     const Bitboard fromTo = bitOf(from) | bitOf(to);
     O::pieces() ^= fromTo;
+    HashKey hash = pos.hashKey ^ O::key(piece, from) ^ O::key(piece, to);
 
     if (captured) {
         E::pieces() &= ~bitOf(to);
@@ -167,50 +194,71 @@ template <int C>
         // A king is never taken in legal play; such a move only follows an illegal one.
         if (captured != King) {
             togglePiece<C ^ 1>(captured, at, -1);
-            pos.hashKey ^= E::key(captured, at);
+            hash ^= E::key(captured, at);
             pos.pawnKey ^= pawnSquareKeys[C ^ 1][captured][at];
             next &= E::keepCastling(E::Keep.taken[captured][to]);
         }
     }
 
-    O::byType(piece) ^= fromTo;
-    pos.bishopsQueens ^= fromTo & DiagonalSlider[piece];
-    pos.rooksQueens ^= fromTo & StraightSlider[piece];
-    pos.hashKey ^= O::key(piece, from) ^ O::key(piece, to);
-    pos.pawnKey ^= pawnSquareKeys[C][piece][from] ^ pawnSquareKeys[C][piece][to];
-    next &= O::keepCastling(O::Keep.moving[piece][from]);
-    const bool doublePush = piece == Pawn && to - from == 2 * O::PushStep;
-    next = (next & ~uint64_t(0xFF)) | uint64_t(doublePush ? (from + to) >> 1 : NoSquare);
+    int8_t arriving = O::code(piece);
+    switch (piece) {
+        case Pawn:
+            O::byType(Pawn) ^= fromTo;
+            pos.pawnKey ^= O::pawnKey(from) ^ O::pawnKey(to);
+            if (to - from == 2 * O::PushStep) next ^= uint64_t(NoSquare ^ ((from + to) >> 1));
+            if (const int promotion = movePromotion(m)) {
+                togglePiece<C>(Pawn, to, -1);
+                hash ^= O::key(Pawn, to) ^ O::key(promotion, to);
+                pos.pawnKey ^= O::pawnKey(to);
+                togglePiece<C>(promotion, to, 1);
+                arriving = O::code(promotion);
+            }
+            break;
+        case Knight:
+            O::byType(Knight) ^= fromTo;
+            break;
+        case Bishop:
+            O::byType(Bishop) ^= fromTo;
+            pos.bishopsQueens ^= fromTo;
+            break;
+        case Rook:
+            O::byType(Rook) ^= fromTo;
+            pos.rooksQueens ^= fromTo;
+            next &= O::keepCastling(O::Keep.moving[Rook][from]);
+            break;
+        case Queen:
+            O::byType(Queen) ^= fromTo;
+            pos.bishopsQueens ^= fromTo;
+            pos.rooksQueens ^= fromTo;
+            break;
+        default:
+            O::kingSquare() = int8_t(to);
+            next &= O::keepCastling(0);
+            if (isCastling(from, to)) {
+                const int rookFrom = to > from ? O::CornerH : O::CornerA;
+                const int rookTo = (from + to) / 2;
+                moveCastlingRook<C>(rookFrom, rookTo);
+                pos.board[rookFrom] = 0;
+                pos.board[rookTo] = O::code(Rook);
+                hash ^= O::key(Rook, rookFrom) ^ O::key(Rook, rookTo);
+                next |= uint64_t(Castled) << O::CastlingShift;
+            }
+    }
+    pos.hashKey = hash;
 
     // Byte stores may alias any field, so the board is written after the sets.
     pos.board[from] = 0;
-    pos.board[to] = O::code(piece);
-    if (promotion) {
-        togglePiece<C>(Pawn, to, -1);
-        pos.hashKey ^= O::key(Pawn, to);
-        pos.pawnKey ^= O::pawnKey(to);
-        togglePiece<C>(promotion, to, 1);
-        pos.board[to] = O::code(promotion);
-        pos.hashKey ^= O::key(promotion, to);
-    }
-    if (piece == King) {
-        O::kingSquare() = int8_t(to);
-        if (isCastling(from, to)) {
-            const int rookFrom = to > from ? O::CornerH : O::CornerA;
-            const int rookTo = (from + to) / 2;
-            moveCastlingRook<C>(rookFrom, rookTo);
-            pos.board[rookFrom] = 0;
-            pos.board[rookTo] = O::code(Rook);
-            pos.hashKey ^= O::key(Rook, rookFrom) ^ O::key(Rook, rookTo);
-            next = (next & O::keepCastling(0)) | uint64_t(Castled) << O::CastlingShift;
-        }
-    }
+    pos.board[to] = arriving;
 
-    std::memcpy(&plyState[ply + 1], &next, sizeof next);
-    ++historyPly;
-    // The key list has MaxGamePlies slots; a search past them keeps its keys to itself.
-    if (unsigned(historyPly) < unsigned(MaxGamePlies)) keyHistory[historyPly] = pos.hashKey;
+    std::memcpy(&plyState[node.ply + 1], &next, sizeof next);
+    historyPly = node.historyPly + 1;
+    *node.keySlot = hash;
     assert(captured == King || positionInconsistency() == nullptr);
+}
+
+template <int C>
+[[gnu::always_inline]] inline void makeKept(int ply, Move m) {
+    makeKept<C>(nodeStart(ply), m);
 }
 
 template <int C>
@@ -220,16 +268,24 @@ template <int C>
 }
 
 template <int C>
-[[gnu::always_inline]] inline void unmake(int ply, Move m) {
-    const int captured = moveCaptured(m), promotion = movePromotion(m);
-    copyPosition(pos, positionBeforeMove[ply]);
-    --historyPly;
-    if (captured && captured != King) changeCounters<C ^ 1>(captured, 1);
-    if (promotion) {
-        changeCounters<C>(promotion, -1);
-        changeCounters<C>(Pawn, 1);
+[[gnu::always_inline]] inline void unmake(const NodeStart& node, Move m) {
+    copyPosition(pos, positionBeforeMove[node.ply]);
+    historyPly = node.historyPly;
+    if (m & MoveCaptureOrPromotion) {
+        const int captured = moveCaptured(m), promotion = movePromotion(m);
+        if (captured && captured != King) changeCounters<C ^ 1>(captured, 1);
+        if (promotion) {
+            changeCounters<C>(promotion, -1);
+            changeCounters<C>(Pawn, 1);
+        }
     }
     assert(positionInconsistency() == nullptr);
+}
+
+// The same for a caller that holds only the ply: the key list is one longer than before the move.
+template <int C>
+[[gnu::always_inline]] inline void unmake(int ply, Move m) {
+    unmake<C>(NodeStart{ply, historyPly - 1, 0, nullptr}, m);
 }
 
 }  // namespace moveupdate

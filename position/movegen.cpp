@@ -1,6 +1,7 @@
-// Pseudo-legal move generation. Both colours share one body, instantiated per colour, so the
-// colour tests fold away at compile time: white walks its sets from the highest square down,
-// black from the lowest square up.
+// Move generation, pseudo-legal and legal. Both colours share one body, instantiated per colour,
+// so the colour tests fold away at compile time: white walks its sets from the highest square
+// down, black from the lowest square up. The legal lists come from the same body with the
+// destinations cut by the check and the pins, so they keep the pseudo-legal order.
 #include "position/movegen.h"
 
 #include <cassert>
@@ -61,11 +62,85 @@ inline int typeOn(int s) {
     return code < 0 ? -code : code;
 }
 
-template <int C, int Piece, bool Captures>
-inline Move* pieceMoves(Bitboard pieces, Bitboard targets, Move* out) {
+// What decides whether a move of the side to move is legal, worked out once before its moves
+// are generated: the squares a man other than the king must land on (every square out of
+// check; the checker and the squares between it and the king against one check; none against
+// two), and the men pinned to the king, each with the squares of its line it may move to.
+struct Legality {
+    Bitboard answers;
+    Bitboard pinned;
+    Bitboard pinLine[64];  // written for the pinned men only
+};
+
+// Fills 'legal' for side C. False when the position is outside what the cut lists handle (a
+// king off the board, or the side not to move in check): the caller then filters by making
+// every move.
+template <int C>
+bool findLegality(Legality& legal) {
+    using S = Side<C>;
+    const Position& p = pos;
+    const int king = S::kingSquare();
+    const int enemyKing = C == White ? p.blackKingSquare : p.whiteKingSquare;
+    if (unsigned(king) >= 64 || unsigned(enemyKing) >= 64 || isAttackedBy<C>(enemyKing)) return false;
+    const Bitboard occupied = p.whitePieces | p.blackPieces;
+    const Bitboard enemy = S::enemy();
+    const Bitboard enemyKnights = C == White ? p.blackKnights : p.whiteKnights;
+    Bitboard checkers = (knightAttacks[king] & enemyKnights) |
+                        ((C == White ? pawnSourceBlack[king] : pawnSourceWhite[king]) & S::enemyPawns());
+    Bitboard checkLine = 0;
+    legal.pinned = 0;
+    Bitboard snipers = ((bishopRays[king] & p.bishopsQueens) | (rookRays[king] & p.rooksQueens)) & enemy;
+    for (; snipers; snipers &= snipers - 1) {
+        const int sniper = lastSquare(snipers);
+        const Bitboard line = between[king][sniper];
+        const Bitboard inside = line & occupied;
+        if (!inside) {
+            checkers |= bitOf(sniper);
+            checkLine |= line;
+        } else if (!(inside & (inside - 1)) && (inside & S::own())) {
+            legal.pinned |= inside;
+            legal.pinLine[lastSquare(inside)] = line | bitOf(sniper);
+        }
+    }
+    legal.answers = !checkers ? ~Bitboard(0) : (checkers & (checkers - 1)) ? 0 : checkers | checkLine;
+    return true;
+}
+
+// The squares of 'steps' (king steps) that leave the king of C unattacked: the sliders see
+// through the square it leaves (a man it takes never attacked his own square).
+template <int C>
+inline Bitboard safeKingSteps(int king, Bitboard steps) {
+    const Bitboard occupied = (pos.whitePieces | pos.blackPieces) ^ bitOf(king);
+    const Bitboard enemy = Side<C>::enemy();
+    for (Bitboard b = steps; b; b &= b - 1) {
+        const int to = lastSquare(b);
+        if (attackedOn<C ^ 1>(to, occupied, enemy)) steps ^= bitOf(to);
+    }
+    return steps;
+}
+
+// An en-passant capture empties two squares of one rank: whether it leaves the king of C
+// attacked is worked out on the board it makes.
+template <int C>
+inline bool enPassantIsLegal(int from, int to) {
+    const int taken = to - Side<C>::PushStep;
+    const Bitboard occupied = (pos.whitePieces | pos.blackPieces) ^ bitOf(from) ^ bitOf(to) ^ bitOf(taken);
+    return !attackedOn<C ^ 1>(Side<C>::kingSquare(), occupied, Side<C>::enemy() ^ bitOf(taken));
+}
+
+template <int C, int Piece, bool Captures, bool Legal>
+inline Move* pieceMoves(Bitboard pieces, Bitboard targets, Move* out, const Legality* legal) {
     using S = Side<C>;
     while (pieces) {
         int from = S::pop(pieces);
+        // A slider with no target on its lines takes nothing: its attacks are not looked up.
+        if constexpr (Captures && Piece == Bishop) {
+            if (!(bishopRays[from] & targets)) continue;
+        } else if constexpr (Captures && Piece == Rook) {
+            if (!(rookRays[from] & targets)) continue;
+        } else if constexpr (Captures && Piece == Queen) {
+            if (!((bishopRays[from] | rookRays[from]) & targets)) continue;
+        }
         Bitboard attacks;
         if constexpr (Piece == Knight)
             attacks = knightAttacks[from];
@@ -78,6 +153,14 @@ inline Move* pieceMoves(Bitboard pieces, Bitboard targets, Move* out) {
         else
             attacks = kingAttacks[from];
         attacks &= targets;
+        if constexpr (Legal) {
+            if constexpr (Piece == King) {
+                attacks = safeKingSteps<C>(from, attacks);
+            } else {
+                attacks &= legal->answers;
+                if (legal->pinned & bitOf(from)) attacks &= legal->pinLine[from];
+            }
+        }
         const Move base = Move(from) | Move(Piece) << 12;
         while (attacks) {
             int to = S::pop(attacks);
@@ -90,14 +173,34 @@ inline Move* pieceMoves(Bitboard pieces, Bitboard targets, Move* out) {
 }
 
 // Knights, bishops, rooks, queens, then the king, onto the squares of 'targets'.
-template <int C, bool Captures>
-inline Move* pieceMovesOnto(Bitboard targets, Move* out) {
+template <int C, bool Captures, bool Legal>
+inline Move* pieceMovesOnto(Bitboard targets, Move* out, const Legality* legal) {
     using S = Side<C>;
-    out = pieceMoves<C, Knight, Captures>(S::knights(), targets, out);
-    out = pieceMoves<C, Bishop, Captures>(S::bishops(), targets, out);
-    out = pieceMoves<C, Rook, Captures>(S::rooks(), targets, out);
-    out = pieceMoves<C, Queen, Captures>(S::queens(), targets, out);
-    return pieceMoves<C, King, Captures>(squareMask[S::kingSquare()], targets, out);
+    // Against a double check only the king moves.
+    if (!Legal || legal->answers) {
+        out = pieceMoves<C, Knight, Captures, Legal>(S::knights(), targets, out, legal);
+        out = pieceMoves<C, Bishop, Captures, Legal>(S::bishops(), targets, out, legal);
+        out = pieceMoves<C, Rook, Captures, Legal>(S::rooks(), targets, out, legal);
+        out = pieceMoves<C, Queen, Captures, Legal>(S::queens(), targets, out, legal);
+    }
+    return pieceMoves<C, King, Captures, Legal>(squareMask[S::kingSquare()], targets, out, legal);
+}
+
+// The squares one kind of pawn move reaches ('reach' maps a set of pawns to their
+// destinations); in a legal list the pinned pawns keep to their lines and every destination
+// answers the check.
+template <int C, bool Legal, typename Reach>
+inline Bitboard pawnTargets(Bitboard pawns, Reach reach, const Legality* legal) {
+    if constexpr (!Legal) {
+        return reach(pawns);
+    } else {
+        Bitboard targets = reach(pawns & ~legal->pinned);
+        for (Bitboard b = pawns & legal->pinned; b; b &= b - 1) {
+            const int s = lastSquare(b);
+            targets |= reach(bitOf(s)) & legal->pinLine[s];
+        }
+        return targets & legal->answers;
+    }
 }
 
 // Pawn moves onto the squares of 'targets', each coming from to - step, in this side's square
@@ -120,11 +223,13 @@ inline Move* pawnPushes(Bitboard targets, int step, Move* out, Move extra = 0) {
 }
 
 // A capture on the en-passant square takes a pawn; one onto the last rank promotes to a queen.
-template <int C>
+// A legal list keeps the en passant that leaves the king safe.
+template <int C, bool Legal>
 inline Move* pawnCaptures(Bitboard targets, int step, int ep, Move* out) {
-    return pawnMoves<C>(targets, step, out, [ep](Move* o, int to, Move m) {
-        const int captured = to == ep && pos.board[to] == 0 ? int(Pawn) : typeOn(to);
-        m |= Move(captured) << 15;
+    return pawnMoves<C>(targets, step, out, [ep, step](Move* o, int to, Move m) {
+        const bool enPassant = to == ep && pos.board[to] == 0;
+        if (Legal && enPassant && !enPassantIsLegal<C>(to - step, to)) return o;
+        m |= Move(enPassant ? int(Pawn) : typeOn(to)) << 15;
         if (Side<C>::LastRank & bitOf(to)) m |= Move(Queen) << 18;
         *o++ = m;
         return o;
@@ -144,35 +249,45 @@ inline Move* underPromotions(Bitboard targets, int step, Move* out, bool capture
 
 // Captures of the men in victims (enemy men), en passant when asked; promotions, by a push or
 // a capture of any man, whatever the victims.
-template <int C>
-Move* captures(int ply, Move* out, Bitboard victims, bool enPassant) {
+template <int C, bool Legal>
+Move* captures(int ply, Move* out, Bitboard victims, bool enPassant, const Legality* legal = nullptr) {
     using S = Side<C>;
     const Bitboard enemy = S::enemy();
     const Bitboard empty = ~(pos.whitePieces | pos.blackPieces);
-    out = pieceMovesOnto<C, true>(victims, out);
+    out = pieceMovesOnto<C, true, Legal>(victims, out, legal);
 
     const Bitboard pawns = S::pawns();
-    out = pawnPushes<C>(S::forward(pawns) & empty & S::LastRank, S::PushStep, out, Move(Queen) << 18);
+    const auto forward = [](Bitboard b) { return S::forward(b); };
+    const auto towardA = [](Bitboard b) { return S::towardA(b); };
+    const auto towardH = [](Bitboard b) { return S::towardH(b); };
+    out = pawnPushes<C>(pawnTargets<C, Legal>(pawns, forward, legal) & empty & S::LastRank, S::PushStep, out,
+                        Move(Queen) << 18);
     // squareMask[64] is empty, so "no en-passant square" adds no target. The square must be
     // empty with an enemy pawn just past it, so a stray square from a position line cannot
-    // turn into a capture that removes something else.
+    // turn into a capture that removes something else. In a legal list en passant is tested
+    // on its own: it may answer a check from the pawn it takes, or uncover one along the rank.
     const int ep = plyState[ply].epSquare;
     const Bitboard epTarget =
         enPassant ? squareMask[ep < 64 ? ep : 64] & empty & S::forward(S::enemyPawns()) : Bitboard(0);
-    const Bitboard targets = victims | (enemy & S::LastRank) | epTarget;
-    out = pawnCaptures<C>(S::towardA(pawns) & targets, S::TowardAStep, ep, out);
-    out = pawnCaptures<C>(S::towardH(pawns) & targets, S::TowardHStep, ep, out);
+    const Bitboard targets = victims | (enemy & S::LastRank) | (Legal ? 0 : epTarget);
+    const Bitboard epTargetA = Legal ? towardA(pawns) & epTarget : 0;
+    const Bitboard epTargetH = Legal ? towardH(pawns) & epTarget : 0;
+    out = pawnCaptures<C, Legal>((pawnTargets<C, Legal>(pawns, towardA, legal) & targets) | epTargetA,
+                                 S::TowardAStep, ep, out);
+    out = pawnCaptures<C, Legal>((pawnTargets<C, Legal>(pawns, towardH, legal) & targets) | epTargetH,
+                                 S::TowardHStep, ep, out);
     return out;
 }
 
-template <int C>
-Move* quiets(int ply, Move* out) {
+template <int C, bool Legal>
+Move* quiets(int ply, Move* out, const Legality* legal = nullptr) {
     using S = Side<C>;
     const Bitboard occupied = pos.whitePieces | pos.blackPieces;
     const Bitboard empty = ~occupied;
 
     // The castling bits stand for king and rook on their squares; only emptiness and the
-    // attacked squares the king stands on, crosses or reaches are checked.
+    // attacked squares the king stands on, crosses or reaches are checked. That makes the move
+    // legal too: the rook lands between the king and every line the king's leaving could open.
     const int rights = S::castling(ply);
     if (rights > 0) {
         constexpr int e = S::HomeSquare;
@@ -184,60 +299,90 @@ Move* quiets(int ply, Move* out) {
             *out++ = makeMoveWord(e, e - 2, King);
     }
 
-    out = pieceMovesOnto<C, false>(empty, out);
+    out = pieceMovesOnto<C, false, Legal>(empty, out, legal);
 
     const Bitboard pawns = S::pawns();
-    const Bitboard singles = S::forward(pawns) & empty;
-    out = pawnPushes<C>(S::forward(S::forward(pawns & S::SecondRank) & empty) & empty, 2 * S::PushStep, out);
+    const auto forward = [empty](Bitboard b) { return S::forward(b) & empty; };
+    const auto forwardTwice = [empty](Bitboard b) {
+        return S::forward(S::forward(b & S::SecondRank) & empty) & empty;
+    };
+    const auto towardA = [](Bitboard b) { return S::towardA(b); };
+    const auto towardH = [](Bitboard b) { return S::towardH(b); };
+    const Bitboard singles = pawnTargets<C, Legal>(pawns, forward, legal);
+    out = pawnPushes<C>(pawnTargets<C, Legal>(pawns, forwardTwice, legal), 2 * S::PushStep, out);
     out = underPromotions<C>(singles & S::LastRank, S::PushStep, out, false);
     out = pawnPushes<C>(singles & ~S::LastRank, S::PushStep, out);
     const Bitboard enemyOnLastRank = S::enemy() & S::LastRank;
-    out = underPromotions<C>(S::towardA(pawns) & enemyOnLastRank, S::TowardAStep, out, true);
-    out = underPromotions<C>(S::towardH(pawns) & enemyOnLastRank, S::TowardHStep, out, true);
+    out = underPromotions<C>(pawnTargets<C, Legal>(pawns, towardA, legal) & enemyOnLastRank, S::TowardAStep,
+                             out, true);
+    out = underPromotions<C>(pawnTargets<C, Legal>(pawns, towardH, legal) & enemyOnLastRank, S::TowardHStep,
+                             out, true);
     return out;
+}
+
+// The moves of the list from 'start' to 'end' that leave side's king unattacked, kept in place
+// in their order, each made and taken back; returns the new end.
+Move* keepMovesMadeLegal(int side, int ply, Move* start, Move* end) {
+    Move* kept = start;
+    for (Move* m = start; m < end; ++m) {
+        makeMove(side, ply, *m);
+        if (!isAttacked(kingSquareOf(side), side ^ 1)) *kept++ = *m;
+        unmakeMove(side, ply, *m);
+    }
+    return kept;
+}
+
+template <int C>
+Move* legalMoves(int ply, Move* out) {
+    Legality legal;
+    if (!findLegality<C>(legal)) {
+        Move* end = quiets<C, false>(ply, captures<C, false>(ply, out, Side<C>::enemy(), true));
+        return keepMovesMadeLegal(C, ply, out, end);
+    }
+    out = captures<C, true>(ply, out, Side<C>::enemy(), true, &legal);
+    return quiets<C, true>(ply, out, &legal);
 }
 
 }  // namespace
 
 Move* generateCaptures(int ply, int side, Move* out) {
     assert(moveListFits(out));
-    return side == White ? captures<White>(ply, out, pos.blackPieces, true)
-                         : captures<Black>(ply, out, pos.whitePieces, true);
+    return side == White ? captures<White, false>(ply, out, pos.blackPieces, true)
+                         : captures<Black, false>(ply, out, pos.whitePieces, true);
 }
 
 Move* generateCapturesOf(int ply, int side, Move* out, Bitboard victims, bool enPassant) {
     assert(moveListFits(out));
-    return side == White ? captures<White>(ply, out, victims, enPassant)
-                         : captures<Black>(ply, out, victims, enPassant);
+    return side == White ? captures<White, false>(ply, out, victims, enPassant)
+                         : captures<Black, false>(ply, out, victims, enPassant);
 }
 
 Move* generateQuiets(int ply, int side, Move* out) {
     assert(moveListFits(out));
-    return side == White ? quiets<White>(ply, out) : quiets<Black>(ply, out);
+    return side == White ? quiets<White, false>(ply, out) : quiets<Black, false>(ply, out);
 }
 
 void generateMoves(int side, int ply) {
     Move* out = moveListStart[ply];
     assert(moveListFits(out));
     if (side == White) {
-        out = captures<White>(ply, out, pos.blackPieces, true);
-        out = quiets<White>(ply, out);
+        out = captures<White, false>(ply, out, pos.blackPieces, true);
+        out = quiets<White, false>(ply, out);
     } else {
-        out = captures<Black>(ply, out, pos.whitePieces, true);
-        out = quiets<Black>(ply, out);
+        out = captures<Black, false>(ply, out, pos.whitePieces, true);
+        out = quiets<Black, false>(ply, out);
     }
     moveListStart[ply + 1] = out;
 }
 
+Move* generateLegal(int ply, int side, Move* out) {
+    assert(moveListFits(out));
+    return side == White ? legalMoves<White>(ply, out) : legalMoves<Black>(ply, out);
+}
+
 int generateLegalMoves(int side, int ply) {
-    generateMoves(side, ply);
-    Move* list = moveListStart[ply];
-    int legal = 0;
-    for (Move* m = list; m < moveListStart[ply + 1]; ++m) {
-        makeMove(side, ply, *m);
-        if (!isAttacked(kingSquareOf(side), side ^ 1)) list[legal++] = *m;
-        unmakeMove(side, ply, *m);
-    }
-    moveListStart[ply + 1] = list + legal;
-    return legal;
+    Move* start = moveListStart[ply];
+    Move* end = generateLegal(ply, side, start);
+    moveListStart[ply + 1] = end;
+    return int(end - start);
 }

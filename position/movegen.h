@@ -1,4 +1,5 @@
-// Pseudo-legal move generation in a fixed emission order (move ordering starts from it).
+// Move generation in a fixed emission order (move ordering starts from it): the pseudo-legal
+// lists, and the legal list, which is the pseudo-legal one with the illegal moves left out.
 #pragma once
 
 #include <cassert>
@@ -33,6 +34,9 @@ Move* generateCapturesOf(int ply, int side, Move* out, Bitboard victims, bool en
 Move* generateQuiets(int ply, int side, Move* out);
 // Captures then quiet moves of side into ply's list, ending it (moveListStart[ply + 1]).
 void generateMoves(int side, int ply);
-// The generated list of ply with every move that leaves side's king attacked taken out, in
-// the same order; returns how many remain.
+// The legal moves of side, captures then quiet moves as generateMoves lists them with every
+// move that would leave side's king attacked left out, written from out on; returns the end.
+// Worked out from the check and the pins, without making the moves.
+Move* generateLegal(int ply, int side, Move* out);
+// The same list as ply's list, ending it; returns how many moves it holds.
 int generateLegalMoves(int side, int ply);

@@ -4,7 +4,6 @@
 #include <cstdio>
 
 #include "platform/clock.h"
-#include "position/attacks.h"
 #include "position/board.h"
 #include "position/makemove_inline.h"
 #include "position/movegen.h"
@@ -19,42 +18,38 @@ constexpr int MaxPerftDepth = 24;
 
 inline uint64_t hundredths() { return tickMilliseconds() / 10; }
 
-// Every move is made, tested and taken back, the leaves' too: the count checks generation and
-// make/unmake together, and its timing measures exactly that work. One instance per colour,
-// so that make, unmake and the attack test come inline without a colour test.
-// LastPly: the node is one ply above the leaves and not the root, so each legal move only
-// counts (the child would only count itself) and nothing is printed; its loop is kept apart so
-// that it carries nothing else.
+// Every legal move is made and taken back, the leaves' too: the count checks generation and
+// make/unmake together, and its timing measures exactly that work. The list is legal as
+// generated, so no move is tested after it is made. One instance per colour, so that make and
+// unmake come inline without a colour test.
+// LastPly: the node is one ply above the leaves and not the root, so each move only counts
+// (the child would only count itself) and nothing is printed; its loop is kept apart so that
+// it carries nothing else.
 template <int C, bool LastPly>
 uint64_t countNode(int depth, int ply) {
-    generateMoves(C, ply);
-    const int8_t& ownKing = C == White ? pos.whiteKingSquare : pos.blackKingSquare;
-    Move* const end = moveListStart[ply + 1];
+    Move* const start = moveListStart[ply];
+    Move* const end = generateLegal(ply, C, start);
+    endMoveList(ply, end);
     uint64_t leaves = 0;
-    // Out of check, a move can only expose the king along the line it leaves.
-    const bool inCheck = isAttackedBy<C ^ 1>(ownKing);
-    const Bitboard blockers = lineBlockers<C ^ 1>(ownKing);
-    moveupdate::keep(ply);
-    for (Move* m = moveListStart[ply]; m < end; ++m) {
+    const moveupdate::NodeStart node = moveupdate::keepNode(ply);
+    for (Move* m = start; m < end; ++m) {
         const Move move = *m;
-        moveupdate::makeKept<C>(ply, move);
-        if (inCheck ? !isAttackedBy<C ^ 1>(ownKing) : !kingAttackedAfterMove<C>(move, blockers)) {
-            if constexpr (LastPly) {
-                ++leaves;
-            } else {
-                if (ply == 0) {
-                    moveToText(stdout, move);
-                    fputs("\n", stdout);
-                }
-                if (depth == 1)
-                    ++leaves;
-                else if (depth == 2)
-                    leaves += countNode<C ^ 1, true>(1, ply + 1);
-                else
-                    leaves += countNode<C ^ 1, false>(depth - 1, ply + 1);
+        moveupdate::makeKept<C>(node, move);
+        if constexpr (LastPly) {
+            ++leaves;
+        } else {
+            if (ply == 0) {
+                moveToText(stdout, move);
+                fputs("\n", stdout);
             }
+            if (depth == 1)
+                ++leaves;
+            else if (depth == 2)
+                leaves += countNode<C ^ 1, true>(1, ply + 1);
+            else
+                leaves += countNode<C ^ 1, false>(depth - 1, ply + 1);
         }
-        moveupdate::unmake<C>(ply, move);
+        moveupdate::unmake<C>(node, move);
     }
     return leaves;
 }

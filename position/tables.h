@@ -91,7 +91,21 @@ constexpr Bitboard castleWhiteQueenSidePath = bitOf(B1) | bitOf(C1) | bitOf(D1);
 constexpr Bitboard castleBlackKingSidePath = bitOf(F8) | bitOf(G8);
 constexpr Bitboard castleBlackQueenSidePath = bitOf(B8) | bitOf(C8) | bitOf(D8);
 
-inline int popCount(Bitboard bb) { return __builtin_popcountll(bb); }
+// The population count in registers, for a processor without the instruction (a portable
+// build): the compiler's own fallback is a call into its support library, several times slower.
+constexpr int popCountInRegisters(Bitboard bb) {
+    bb -= (bb >> 1) & 0x5555555555555555ull;
+    bb = (bb & 0x3333333333333333ull) + ((bb >> 2) & 0x3333333333333333ull);
+    bb = (bb + (bb >> 4)) & 0x0F0F0F0F0F0F0F0Full;
+    return int((bb * 0x0101010101010101ull) >> 56);
+}
+inline int popCount(Bitboard bb) {
+#ifdef __POPCNT__
+    return __builtin_popcountll(bb);
+#else
+    return popCountInRegisters(bb);
+#endif
+}
 // Lowest square of the set (leading zero bits), 64 when empty.
 inline int firstSquare(Bitboard bb) { return bb ? __builtin_clzll(bb) : 64; }
 // Highest square of the set, 64 when empty.

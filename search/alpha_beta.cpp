@@ -1,6 +1,5 @@
 #include "search/alpha_beta.h"
 
-#include <bit>
 #include <cassert>
 
 #include "egtb/probe.h"
@@ -90,7 +89,7 @@ template <int C>
     // capture or promotion that leaves TablebaseProbeMen men or fewer.
     if (searchLimits.tablebasePieces != 0 && ply > 0 &&
         (ply == 1 || (uint32_t(searchStack[ply - 1].move) & MoveCaptureOrPromotion) != 0) &&
-        std::popcount(pos.whitePieces | pos.blackPieces) <= TablebaseProbeMen) {
+        popCount(pos.whitePieces | pos.blackPieces) <= TablebaseProbeMen) {
         int tableScore = 0;
         if (probeTablebase(tableScore, side)) {
             setLineEnd(node, ply, Move(-1), ExitTablebase);
@@ -141,7 +140,7 @@ template <int C>
     constexpr int side = C;
     SearchPly& node = f.node;
     const int ply = f.ply, depth = f.depth;
-    const int pawns = std::popcount(side == White ? pos.whitePawns : pos.blackPawns);
+    const int pawns = popCount(side == White ? pos.whitePawns : pos.blackPawns);
     const int nonPawn = ownMaterial - 100 * pawns;
     if (f.probeResult == ProbeNullUseless || f.mateThreat || ply == 0 || node.afterNull != 0 || f.inCheck ||
         (nonPawn <= NullMoveEndgameMaterial && depth >= NullMoveEndgameDepth) ||

@@ -3,7 +3,6 @@
 #include <cstring>
 
 #include "position/attacks.h"
-#include "position/makemove_inline.h"
 #include "position/scores.h"
 #include "position/tables.h"
 #include "search/exchange.h"
@@ -171,57 +170,14 @@ Move selectMove(int side, int ply, int index) {
     return 0;
 }
 
-namespace {
-
-// Moves of the list at start that leave C's king safe, kept in place in generation order;
-// returns how many. Every move starts from this Position, so it is kept once for all of them.
-// Against a single check, a move of another man that neither takes the checker nor lands
-// between it and the king leaves the check standing; against two, every such move does (one
-// move can answer only one): those are dropped without being made. King moves and captures en
-// passant (which empty a second square) are always made and tested.
-template <int C>
-int keepLegalMoves(int ply, Move* start, int n) {
-    const int8_t& ownKing = C == White ? pos.whiteKingSquare : pos.blackKingSquare;
-    const int king = ownKing;
-    Bitboard answers = ~Bitboard(0);
-    if (unsigned(king) < 64) {
-        const Bitboard checkers = attackersOf(king) & (C == White ? pos.blackPieces : pos.whitePieces);
-        if (checkers && !(checkers & (checkers - 1))) {
-            const int checker = firstSquare(checkers);
-            answers = checkers | (direction[king][checker] != 0 ? between[king][checker] : 0);
-        } else if (checkers) {
-            answers = 0;
-        }
-    }
-    moveupdate::keep(ply);
-    int legal = 0;
-    for (int i = 0; i < n; ++i) {
-        const Move m = start[i];
-        const int piece = movePiece(m), to = moveTo(m);
-        const bool enPassant = piece == Pawn && moveCaptured(m) == Pawn && pos.board[to] == 0;
-        if (piece != King && !enPassant && !(answers & bitOf(to))) continue;
-        moveupdate::makeKept<C>(ply, m);
-        const int illegal = isAttackedBy<C ^ 1>(ownKing);
-        moveupdate::unmake<C>(ply, m);
-        if (!illegal) start[legal++] = m;
-    }
-    return legal;
-}
-
-}  // namespace
-
 Move selectEvasion(int side, int ply, int index) {
     SearchPly& sp = searchStack[ply];
     Move* start = moveListStart[ply];
     if (sp.phase == PickEvasions) {
         sp.phase = PickRest;
-        Move* end = generateQuiets(ply, side, generateCaptures(ply, side, start));
+        // Only the legal moves, in generation order, so that the sort below sees only them.
+        const int legal = int(generateLegal(ply, side, start) - start);
         int32_t* values = valuesOf(start);
-        // Illegal moves are dropped first, the legal ones keeping generation order, so that the
-        // sort below sees only the legal moves.
-        const int n = int(end - start);
-        const int legal =
-            side == White ? keepLegalMoves<White>(ply, start, n) : keepLegalMoves<Black>(ply, start, n);
         for (int i = 0; i < legal; ++i) {
             Move m = start[i];
             int to = moveTo(m);

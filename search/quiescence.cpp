@@ -29,7 +29,7 @@ int quiescenceAs(int ply, int alpha, int beta, int inCheck) {
     if (ply + 1 >= MaxPly) return beta;
 
     // 2. Stand pat.
-    int best = evaluate(side, alpha, beta, ply, searchState.lazyMargin);
+    int best = evaluateInSearch(side, alpha, beta, ply, searchState.lazyMargin);
     if (best > alpha) {
         if (best >= beta) return best;
         alpha = best;

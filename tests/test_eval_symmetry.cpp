@@ -10,7 +10,6 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
-#include <fstream>
 #include <map>
 #include <sstream>
 #include <string>
@@ -24,6 +23,7 @@
 #include "position/makemove.h"
 #include "position/movegen.h"
 #include "position/tables.h"
+#include "support/epd_lines.h"
 #include "support/eval_setup.h"
 #include "support/fixtures.h"
 
@@ -59,14 +59,6 @@ std::string flipFen(const std::string& line) {
     }
     if (ep != "-" && ep.size() == 2) ep[1] = char('1' + ('8' - ep[1]));
     return flipped + " " + (side == "w" ? "b" : "w") + " " + rights + " " + ep;
-}
-
-std::vector<std::string> readEpd(const char* name, size_t limit) {
-    std::vector<std::string> lines;
-    std::ifstream in(std::string(TORVIK_TEST_DATA) + "/" + name);
-    for (std::string line; std::getline(in, line) && lines.size() < limit;)
-        if (line.find('/') != std::string::npos) lines.push_back(line);
-    return lines;
 }
 
 void prepareRoot(const std::string& fen) { setUpEvaluation(fen.c_str()); }
@@ -138,9 +130,9 @@ TEST(EvalSymmetry, FlipHelperRoundTrips) {
 }
 
 TEST(EvalSymmetry, SuitePositions) {
-    std::vector<std::string> lines = readEpd("bratko_kopec.epd", 100);
-    for (const auto& l : readEpd("silent_but_deadly.epd", 200)) lines.push_back(l);
-    for (const auto& l : readEpd("pawn_endgame_pet.epd", 100)) lines.push_back(l);
+    std::vector<std::string> lines = readEpdLines("bratko_kopec.epd", 100);
+    for (const auto& l : readEpdLines("silent_but_deadly.epd", 200)) lines.push_back(l);
+    for (const auto& l : readEpdLines("pawn_endgame_pet.epd", 100)) lines.push_back(l);
     ASSERT_GE(lines.size(), 200u);
     int compared = 0, skipped = 0;
     for (const std::string& line : lines) {
@@ -170,9 +162,9 @@ TEST(EvalSymmetry, SuitePositions) {
 }
 
 TEST(EvalSymmetry, PerftTrees) {
-    std::vector<std::string> roots = readEpd("bratko_kopec.epd", 8);
-    for (const auto& l : readEpd("silent_but_deadly.epd", 6)) roots.push_back(l);
-    for (const auto& l : readEpd("pawn_endgame_pet.epd", 6)) roots.push_back(l);
+    std::vector<std::string> roots = readEpdLines("bratko_kopec.epd", 8);
+    for (const auto& l : readEpdLines("silent_but_deadly.epd", 6)) roots.push_back(l);
+    for (const auto& l : readEpdLines("pawn_endgame_pet.epd", 6)) roots.push_back(l);
     roots.push_back("r3k2r/p1pp1pb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq -");
     int compared = 0, skipped = 0;
     for (const std::string& root : roots) {

@@ -3,12 +3,19 @@
 #include <gtest/gtest.h>
 
 #include <ostream>
+#include <string>
+#include <vector>
 
 #include "position/attacks.h"
 #include "position/board.h"
+#include "position/makemove.h"
+#include "position/movegen.h"
 #include "position/tables.h"
 #include "search/exchange.h"
+#include "support/epd_lines.h"
 #include "support/fixtures.h"
+#include "support/move_lists.h"
+#include "support/perft_suite.h"
 
 namespace {
 
@@ -65,4 +72,66 @@ TEST(Exchange, AttackersOfBothColours) {
     EXPECT_EQ(attackersOf(D5), expected);
 }
 
+// The exchange played out on the board, one capture made at a time: each side takes with its
+// least valuable man (the lowest square among equals) or stops, and the attackers are found
+// afresh on the board each time, so the men uncovered behind a capturer come from the board
+// itself. The value for 'mover' of what follows, the man on 'to' being the other side's.
+int playedExchange(int mover, int to, int ply) {
+    const Bitboard mine = attackersOf(to) & (mover == White ? pos.whitePieces : pos.blackPieces);
+    const Position& p = pos;
+    const Bitboard kinds[6] = {p.whitePawns | p.blackPawns,     p.whiteKnights | p.blackKnights,
+                               p.whiteBishops | p.blackBishops, p.whiteRooks | p.blackRooks,
+                               p.whiteQueens | p.blackQueens,   squareMask[kingSquareOf(mover)]};
+    int type = 0, from = 64;
+    for (int t = 0; t < 6 && !type; ++t)
+        if (mine & kinds[t]) type = t + 1, from = firstSquare(mine & kinds[t]);
+    if (!type) return 0;
+    const int victim = pos.board[to] < 0 ? -pos.board[to] : pos.board[to];
+    // Taking the king ends the exchange: nothing after it can matter to the sides before.
+    if (victim == King) return ExchangeValue[King];
+    const Move m = makeMoveWord(from, to, type, victim);
+    makeMove(mover, ply, m);
+    const int value = ExchangeValue[victim] - playedExchange(mover ^ 1, to, ply + 1);
+    unmakeMove(mover, ply, m);
+    return value > 0 ? value : 0;
+}
+
 }  // namespace
+
+// Every capture of the positions of the perft table and of two EPD suites, and of the positions
+// one move after them,
+// against the exchange played out on the board (en passant, which the exchange does not model,
+// and the king's own first captures, whose depth below the king's loss is not defined, apart).
+TEST(Exchange, MatchesTheExchangePlayedOnTheBoard) {
+    std::vector<std::string> fens;
+    for (const PerftLine& line : readPerftSuite()) fens.push_back(line.fen);
+    for (const char* suite : {"bratko_kopec.epd", "silent_but_deadly.epd"})
+        for (const std::string& line : readEpdLines(suite)) fens.push_back(line);
+    int compared = 0;
+    for (const std::string& fen : fens) {
+        setPositionFromFen(fen.c_str());
+        resetMoveStack();
+        const int root = game.sideToMove;
+        generateLegalMoves(root, 0);
+        std::vector<Move> first(moveListStart[0], moveListStart[1]);
+        first.push_back(0);  // the position itself
+        for (Move before : first) {
+            if (before) makeMove(root, 0, before);
+            const int side = before ? root ^ 1 : root;
+            Move* end = generateCaptures(1, side, moveStack + 300);
+            for (Move* c = moveStack + 300; c < end; ++c) {
+                const int from = moveFrom(*c), to = moveTo(*c);
+                if (movePiece(*c) == King || pos.board[to] == 0) continue;
+                const Move m = makeMoveWord(from, to, movePiece(*c), moveCaptured(*c));
+                makeMove(side, 1, m);
+                const int played = ExchangeValue[moveCaptured(*c)] - playedExchange(side ^ 1, to, 2);
+                unmakeMove(side, 1, m);
+                EXPECT_EQ(staticExchange(from, to, side), played)
+                    << fen << " " << moveText(before) << " " << moveText(*c);
+                ++compared;
+            }
+            if (before) unmakeMove(root, 0, before);
+        }
+    }
+    EXPECT_GT(compared, 15000);
+}

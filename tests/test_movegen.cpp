@@ -5,7 +5,9 @@
 #include <string>
 #include <vector>
 
+#include "position/attacks.h"
 #include "position/board.h"
+#include "position/makemove.h"
 #include "position/movegen.h"
 #include "support/fixtures.h"
 #include "support/move_lists.h"
@@ -223,4 +225,73 @@ TEST(MoveGeneration, CapturesOfChosenVictimsAreTheFullListFiltered) {
         }
     }
     EXPECT_GE(positions, 60);
+}
+
+namespace {
+
+// The legal list by its definition: the full pseudo-legal list, each move made and kept when
+// the mover's king is not attacked afterwards.
+std::vector<Move> legalByMaking(int side, int ply) {
+    generateMoves(side, ply);
+    const std::vector<Move> all(moveListStart[ply], moveListStart[ply + 1]);
+    std::vector<Move> legal;
+    for (Move m : all) {
+        makeMove(side, ply, m);
+        if (!isAttacked(kingSquareOf(side), side ^ 1)) legal.push_back(m);
+        unmakeMove(side, ply, m);
+    }
+    return legal;
+}
+
+// Every node of the tree below the current position down to 'depth' plies: the legal
+// generator's list is the made-and-tested one, order included. Returns the nodes compared.
+int compareLegalLists(int side, int depth, int ply, const std::string& line) {
+    const std::vector<Move> expected = legalByMaking(side, ply);
+    const int count = generateLegalMoves(side, ply);
+    const std::vector<Move> legal(moveListStart[ply], moveListStart[ply + 1]);
+    EXPECT_EQ(count, int(legal.size()));
+    if (legal != expected) {
+        ADD_FAILURE() << line << " ply " << ply << ": "
+                      << ::testing::PrintToString(moveTexts(legal.data(), legal.data() + legal.size()))
+                      << " instead of "
+                      << ::testing::PrintToString(
+                             moveTexts(expected.data(), expected.data() + expected.size()));
+        return 1;
+    }
+    int nodes = 1;
+    if (depth == 0) return nodes;
+    for (Move m : legal) {
+        makeMove(side, ply, m);
+        nodes += compareLegalLists(side ^ 1, depth - 1, ply + 1, line);
+        unmakeMove(side, ply, m);
+    }
+    return nodes;
+}
+
+}  // namespace
+
+// The legal generator cuts the lists by the check and the pins instead of making the moves:
+// at every node of the perft table's trees (castling, en passant with its pins along the rank,
+// promotions, single and double checks) it must give the list that making every move gives.
+TEST(MoveGeneration, LegalListIsTheMadeAndTestedList) {
+    int nodes = 0;
+    for (const PerftLine& suiteLine : readPerftSuite()) {
+        setPositionFromFen(suiteLine.fen.c_str());
+        resetMoveStack();
+        // Two plies everywhere, three where the tree is small.
+        const int depth = suiteLine.counts.size() >= 3 && suiteLine.counts[2] < 20000 ? 3 : 2;
+        nodes += compareLegalLists(game.sideToMove, depth, 0, suiteLine.fen);
+    }
+    EXPECT_GT(nodes, 100000);
+}
+
+// Positions no game reaches (a king that can be taken, kings side by side, no enemy king) are
+// filtered by making the moves, as before.
+TEST(MoveGeneration, LegalListOfAPositionNoGameReaches) {
+    for (const char* fen : {"7k/8/8/8/8/8/8/K6R w - - 0 1", "7k/8/8/8/8/8/8/K6R b - - 0 1",
+                            "8/8/8/3k4/4K3/8/8/8 w - - 0 1", "8/8/8/8/8/8/8/K6R w - - 0 1"}) {
+        setUnjudgedPositionFromFen(fen);
+        resetMoveStack();
+        compareLegalLists(game.sideToMove, 0, 0, fen);
+    }
 }

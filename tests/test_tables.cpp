@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <random>
+#include <vector>
 
 #include "position/board.h"
 #include "position/tables.h"
@@ -212,6 +213,31 @@ TEST_F(Tables, BitScansAndFileScans) {
     for (const Case& c : cases) {
         EXPECT_EQ(firstFile8[c.byte], c.first) << c.byte;
         EXPECT_EQ(lastFile8[c.byte], c.last) << c.byte;
+    }
+}
+
+// The count a portable build makes in registers, against one bit at a time: the empty and full
+// sets, every single bit and its complement, and random sets of every density.
+TEST_F(Tables, PopulationCountInRegisters) {
+    auto byBits = [](Bitboard b) {
+        int n = 0;
+        for (; b; b >>= 1) n += int(b & 1);
+        return n;
+    };
+    std::vector<Bitboard> sets = {0, ~Bitboard(0)};
+    for (int s = 0; s < 64; ++s) {
+        sets.push_back(bitOf(s));
+        sets.push_back(~bitOf(s));
+    }
+    std::mt19937_64 random(20240601);
+    for (int i = 0; i < 3000; ++i) {
+        Bitboard b = random();
+        for (int thin = i % 4; thin > 0; --thin) b &= random();  // fewer bits
+        sets.push_back(b);
+    }
+    for (Bitboard b : sets) {
+        EXPECT_EQ(popCountInRegisters(b), byBits(b)) << std::hex << b;
+        EXPECT_EQ(popCount(b), byBits(b)) << std::hex << b;
     }
 }
 
