@@ -67,7 +67,7 @@ inline int passerScale(int weight) { return PasserScale[weight < 0 ? 0 : weight 
 inline int absolute(int x) { return x < 0 ? -x : x; }
 
 // An exit of the evaluation: the returned score and where it was left, in the terms record.
-inline int exitWith(EvalTrace& terms, EvalExit exit, int score) {
+inline int exitWith(EvalTerms& terms, EvalExit exit, int score) {
     terms.exit = exit;
     terms.score = score;
     return score;
@@ -75,7 +75,7 @@ inline int exitWith(EvalTrace& terms, EvalExit exit, int score) {
 
 // The score for the side to move, from White's score; the first lazy margin follows the
 // largest positional part seen.
-inline int finishScore(EvalTrace& terms, int side, int score, int positional, int& lazyMargin,
+inline int finishScore(EvalTerms& terms, int side, int score, int positional, int& lazyMargin,
                        EvalExit exit) {
     if (absolute(positional) >= lazyMargin) lazyMargin = absolute(positional);
     terms.positional = positional;
@@ -83,7 +83,7 @@ inline int finishScore(EvalTrace& terms, int side, int score, int positional, in
 }
 
 // Step 11's score once the endgame's positional part is known.
-inline int endgameScore(EvalTrace& terms, int side, int balance, int positional, int& lazyMargin) {
+inline int endgameScore(EvalTerms& terms, int side, int balance, int positional, int& lazyMargin) {
     int score;
     if ((evalScratch.whiteCannotWin && balance > 0) || (evalScratch.blackCannotWin && balance < 0))
         score = 0;
@@ -114,7 +114,7 @@ inline bool outsideBeforePieces(int side, int balance, int positional, int alpha
 // out for a later one.
 template <bool Traced, bool Remembering>
 [[gnu::always_inline]] inline int evaluateWith(int side, int alpha, int beta, int ply, int& lazyMargin,
-                                               EvalTrace& terms) {
+                                               EvalTerms& terms) {
     const Bitboard whitePawns = pos.whitePawns, blackPawns = pos.blackPawns;
 
     // 1-2. Material; dead draws first.
@@ -177,8 +177,7 @@ template <bool Traced, bool Remembering>
             if (evalRoot.gamePhase == PhaseEndgame)
                 return endgameScore(terms, side, balance, memo->positional, lazyMargin);
             int s;
-            if (outsideBeforePieces(side, balance, memo->positional, alpha, beta, s))
-                return exitWith(terms, ExitLazyPositional, s);
+            if (outsideBeforePieces(side, balance, memo->positional, alpha, beta, s)) return s;
             if (memo->pieces != NotScored) {
                 const int positional =
                     memo->positional + memo->pieces + (side == White ? TempoBonus : -TempoBonus);
@@ -285,12 +284,12 @@ template <bool Traced, bool Remembering>
 }  // namespace
 
 int evaluate(int side, int alpha, int beta, int ply, int& lazyMargin) {
-    EvalTrace unread;
+    EvalTerms unread;
     return evaluateWith<false, false>(side, alpha, beta, ply, lazyMargin, unread);
 }
 
 int evaluateInSearch(int side, int alpha, int beta, int ply, int& lazyMargin) {
-    EvalTrace unread;
+    EvalTerms unread;
     return evaluateWith<false, true>(side, alpha, beta, ply, lazyMargin, unread);
 }
 

@@ -15,7 +15,9 @@ enum EvalExit : int {
     ExitLazyPositional = 4  // second lazy exit, before the piece terms
 };
 
-struct EvalTrace {
+// The terms one evaluation scored and where it left; small, so that where nothing reads it the
+// compiler drops its stores.
+struct EvalTerms {
     EvalExit exit;
     int material;         // whiteMaterial - blackMaterial
     int minorAdjustment;  // +-100 for the side with more minor pieces
@@ -35,6 +37,9 @@ struct EvalTrace {
     int positional;  // P, White's view
     int score;       // the returned value, side to move's view
     int whiteKingDanger, blackKingDanger;
+};
+
+struct EvalTrace : EvalTerms {
     PawnInfo pawns;
 };
 
