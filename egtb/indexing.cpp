@@ -155,6 +155,7 @@ struct Man {
     int type;
     int slot;  // which of its type (0 or 1): its place in the square list
     int kind;  // enumeration kind when it is an inner man
+    int at;    // its place in the table's order of men (see indexOfMen)
 };
 
 // Men of the side not to move that extend the index, one or two of one type at a time.
@@ -189,6 +190,10 @@ struct TableShape {
     int epOtherRange;
     int64_t size;      // the whole index space until trimmed, then the stored size
     bool sizeTrimmed;  // size cut back to the last legal position
+    // Where each man of the table's order stands in the probe's square lists: which list
+    // (0 the first side's) and which slot.
+    int menCount;
+    int listOf[MostTableMen], slotOf[MostTableMen];
 };
 
 TableShape Shapes[TableCount + 1][2];
@@ -213,7 +218,9 @@ int typeOfLetter(char c) {
     }
 }
 
-// Men of each side in name order (strongest first), with the slot of each among its type.
+// Men of each side in name order (strongest first), with the slot of each among its type and
+// its place in the table's order of men: the two kings, then the first side's men and the
+// second side's, each by type from the pawns up.
 void menOfName(const char* name, std::vector<Man> men[2]) {
     int side = -1;
     int seen[2][6] = {};
@@ -223,8 +230,14 @@ void menOfName(const char* name, std::vector<Man> men[2]) {
             continue;
         }
         const int type = typeOfLetter(*c);
-        men[side].push_back({false, type, seen[side][type]++, type});
+        men[side].push_back({false, type, seen[side][type]++, type, 0});
     }
+    int at = 2;
+    for (int s = 0; s < 2; ++s)
+        for (int type = 1; type <= 5; ++type)
+            for (int k = 0; k < seen[s][type]; ++k)
+                for (Man& m : men[s])
+                    if (m.type == type && m.slot == k) m.at = at++;
 }
 
 // The layout of the index of table id with `side` to move.
@@ -234,6 +247,14 @@ void buildShape(int id, int side) {
     TableShape& sh = Shapes[id][side];
     sh = TableShape{};
     sh.side = side;
+    sh.menCount = 2;
+    sh.listOf[1] = 1;
+    for (int s = 0; s < 2; ++s)
+        for (const Man& m : men[s]) {
+            sh.listOf[m.at] = s;
+            sh.slotOf[m.at] = 4 * m.type + m.slot;
+            ++sh.menCount;
+        }
     std::vector<Man>& own = men[side];
     std::vector<Man>& other = men[side ^ 1];
     for (Man& m : own) m.toMove = true;
@@ -320,8 +341,8 @@ void buildShape(int id, int side) {
 // Squares of one position in the table's frame: the side to move's pawns go up the board.
 struct Frame {
     int k1, k2;
-    int own[2], ownType[2], ownCount;
-    int other[3], otherType[3], otherCount;
+    int own[2], ownType[2], ownAt[2], ownCount;
+    int other[3], otherType[3], otherAt[3], otherCount;
     int epTarget;  // the square the double step crossed, or -1
 };
 
@@ -427,9 +448,11 @@ bool decodeMain(const TableShape& sh, int64_t index, Frame& f) {
         if (m.type == 1) pawns |= bit(s);
         if (m.toMove) {
             f.own[f.ownCount] = s;
+            f.ownAt[f.ownCount] = m.at;
             f.ownType[f.ownCount++] = m.type;
         } else {
             f.other[f.otherCount] = s;
+            f.otherAt[f.otherCount] = m.at;
             f.otherType[f.otherCount++] = m.type;
         }
     }
@@ -448,6 +471,7 @@ bool decodeMain(const TableShape& sh, int64_t index, Frame& f) {
             if (s < 0) return false;
             added |= bit(s);
             f.other[f.otherCount] = s;
+            f.otherAt[f.otherCount] = grp.men[i].at;
             f.otherType[f.otherCount++] = grp.men[i].type;
         }
         occupied |= added;
@@ -472,8 +496,10 @@ bool decodeEp(const TableShape& sh, int64_t index, Frame& f) {
     f.epTarget = 40 + capturedFile;
     f.ownCount = f.otherCount = 0;
     f.own[f.ownCount] = capturer;
+    f.ownAt[f.ownCount] = sh.epCapturer.at;
     f.ownType[f.ownCount++] = 1;
     f.other[f.otherCount] = captured;
+    f.otherAt[f.otherCount] = sh.epCaptured.at;
     f.otherType[f.otherCount++] = 1;
     if (sh.epOtherPresent) {
         const uint64_t taken = bit(capturer) | bit(captured) | bit(f.epTarget) | bit(f.epTarget + 8);
@@ -483,9 +509,11 @@ bool decodeEp(const TableShape& sh, int64_t index, Frame& f) {
         if (s < 0) return false;
         if (sh.epOther.toMove) {
             f.own[f.ownCount] = s;
+            f.ownAt[f.ownCount] = sh.epOther.at;
             f.ownType[f.ownCount++] = sh.epOther.type;
         } else {
             f.other[f.otherCount] = s;
+            f.otherAt[f.otherCount] = sh.epOther.at;
             f.otherType[f.otherCount++] = sh.epOther.type;
         }
     }
@@ -508,14 +536,12 @@ inline int innerNumber(int kind, int k1, int k2, int s) {
     return raw - (EnumNumber[kind][k2][k1] != Forbidden && s > k1 ? 1 : 0);
 }
 
-// The index of the position given by its square lists, or BadIndex. The ranks are mirrored
-// (flip 56) once for exchanged colours and once more for Black to move with pawns, so that the
-// side to move's pawns always go up the board.
-uint32_t computeIndex(const TableShape& sh, const int* first, const int* second, int exchanged) {
-    const int* own = sh.side == 0 ? first : second;
-    const int* other = sh.side == 0 ? second : first;
+// The index of the position given by its men in the table's order, or BadIndex. The ranks are
+// mirrored (flip 56) once for exchanged colours and once more for Black to move with pawns, so
+// that the side to move's pawns always go up the board.
+uint32_t indexOfSquares(const TableShape& sh, const int* men, int exchanged) {
     int flip = (exchanged ? 56 : 0) ^ sh.sideFlip;
-    int k1 = own[0] ^ flip, k2 = other[0] ^ flip;
+    int k1 = men[sh.side] ^ flip, k2 = men[sh.side ^ 1] ^ flip;
     // Reflect so that the king to move stands on files a-d (and, without pawns, on ranks 1-4).
     const int mirror = (fileOfSquare(k1) > 3 ? 7 : 0) | (!sh.pawnful && rankOfSquare(k1) > 3 ? 56 : 0);
     flip ^= mirror;
@@ -529,7 +555,7 @@ uint32_t computeIndex(const TableShape& sh, const int* first, const int* second,
         k2 = transposed(k2);
     }
     auto place = [&](const Man& m) {
-        const int s = (m.toMove ? own : other)[4 * m.type + m.slot] ^ flip;
+        const int s = men[m.at] ^ flip;
         return transpose ? transposed(s) : s;
     };
     const int pair = PairNumber[sh.pawnful][k1][k2];
@@ -581,6 +607,14 @@ uint32_t computeIndex(const TableShape& sh, const int* first, const int* second,
         if (grp.pawn) pawns |= added;
     }
     return uint32_t(index);
+}
+
+// The same from the square lists of the probe.
+uint32_t computeIndex(const TableShape& sh, const int* first, const int* second, int exchanged) {
+    int men[MostTableMen];
+    const int* lists[2] = {first, second};
+    for (int at = 0; at < sh.menCount; ++at) men[at] = lists[sh.listOf[at]][sh.slotOf[at]];
+    return indexOfSquares(sh, men, exchanged);
 }
 
 // One plain function per table and side, for the table of index functions.
@@ -651,7 +685,9 @@ int tableIdOfName(const char* name) {
     return 0;
 }
 
-bool positionOfIndex(int id, int side, uint32_t index, TablePlacement& out) {
+uint32_t indexOfMen(int id, int side, const int* men) { return indexOfSquares(Shapes[id][side], men, 0); }
+
+bool menOfIndex(int id, int side, uint32_t index, int* men, int& epSquare) {
     if (id < 1 || id > TableCount || side < 0 || side > 1) return false;
     const int64_t size = tablePositions(id, side);
     const TableShape& sh = Shapes[id][side];
@@ -659,27 +695,29 @@ bool positionOfIndex(int id, int side, uint32_t index, TablePlacement& out) {
     if (int64_t(index) >= size || !decodeIndex(sh, index, f) || !frameIsLegal(f)) return false;
     // The frame puts the side to move's pawns going up; undo that for Black to move.
     const int flip = sh.sideFlip;
-    int* own = side == 0 ? out.first : out.second;
-    int* other = side == 0 ? out.second : out.first;
+    men[side] = f.k1 ^ flip;
+    men[side ^ 1] = f.k2 ^ flip;
+    for (int i = 0; i < f.ownCount; ++i) men[f.ownAt[i]] = f.own[i] ^ flip;
+    for (int i = 0; i < f.otherCount; ++i) men[f.otherAt[i]] = f.other[i] ^ flip;
+    epSquare = f.epTarget >= 0 ? f.epTarget ^ flip : NoEpSquare;
+    return true;
+}
+
+bool positionOfIndex(int id, int side, uint32_t index, TablePlacement& out) {
+    int men[MostTableMen];
+    if (!menOfIndex(id, side, index, men, out.epSquare)) return false;
+    const TableShape& sh = Shapes[id][side];
     std::fill(out.first, out.first + SquareListSize, 0);
     std::fill(out.second, out.second + SquareListSize, 0);
-    own[0] = f.k1 ^ flip;
-    other[0] = f.k2 ^ flip;
-    int used[2][6] = {};
-    auto put = [&](int* list, int type, int s) {
-        const int which = list == out.first ? 0 : 1;
-        list[4 * type + used[which][type]++] = s;
-    };
+    int* lists[2] = {out.first, out.second};
+    for (int at = 0; at < sh.menCount; ++at) lists[sh.listOf[at]][sh.slotOf[at]] = men[at];
     // Each list keeps its men of one type in increasing square order.
-    auto putAll = [&](int* list, const int* squares, const int* types, int count) {
-        int order[3] = {0, 1, 2};
-        for (int i = 1; i < count; ++i)
-            for (int j = i; j > 0 && (squares[order[j]] ^ flip) < (squares[order[j - 1]] ^ flip); --j)
-                std::swap(order[j], order[j - 1]);
-        for (int i = 0; i < count; ++i) put(list, types[order[i]], squares[order[i]] ^ flip);
-    };
-    putAll(own, f.own, f.ownType, f.ownCount);
-    putAll(other, f.other, f.otherType, f.otherCount);
-    out.epSquare = f.epTarget >= 0 ? f.epTarget ^ flip : NoEpSquare;
+    for (int at = 1; at < sh.menCount; ++at) {
+        int* list = lists[sh.listOf[at]];
+        const int slot = sh.slotOf[at];
+        if (sh.listOf[at - 1] == sh.listOf[at] && sh.slotOf[at - 1] == slot - 1 && slot % 4 == 1 &&
+            list[slot] < list[slot - 1])
+            std::swap(list[slot], list[slot - 1]);
+    }
     return true;
 }

@@ -152,6 +152,20 @@ GenBoard boardOfPlacement(int id, const TablePlacement& p, int side) {
     return b;
 }
 
+GenBoard tableBoard(int id) {
+    int counts[10];
+    tableMaterial(id, counts);
+    GenBoard b{};
+    b.men[0] = {0, int8_t(KingType), 0};
+    b.men[1] = {0, int8_t(KingType), 1};
+    b.count = 2;
+    for (int c = 0; c < 2; ++c)
+        for (int type = 1; type <= 5; ++type)
+            for (int k = 0; k < counts[5 * c + type - 1]; ++k)
+                b.men[b.count++] = {0, int8_t(type), int8_t(c)};
+    return b;
+}
+
 void squareLists(const GenBoard& b, int* white, int* black) {
     int* lists[2] = {white, black};
     int used[2][6] = {};

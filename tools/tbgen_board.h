@@ -44,6 +44,19 @@ void initGenTables();
 
 // The board of a table position; the first list is White's.
 GenBoard boardOfPlacement(int id, const TablePlacement& p, int side);
+// The men of a table in its order (see indexOfMen), squares to be filled by boardOfMen.
+GenBoard tableBoard(int id);
+// A position of the table of `shape`, its men's squares in the table's order.
+inline GenBoard boardOfMen(const GenBoard& shape, const int* men, int side, int epSquare) {
+    GenBoard b = shape;
+    b.side = side;
+    b.epSquare = epSquare == NoEpSquare ? -1 : epSquare;
+    for (int m = 0; m < b.count; ++m) {
+        b.men[m].square = int8_t(men[m]);
+        b.byColour[int(b.men[m].colour)] |= uint64_t(1) << men[m];
+    }
+    return b;
+}
 // Square lists of the table index (slot 0 the king, 4t.. the men of type t).
 void squareLists(const GenBoard& b, int* white, int* black);
 // Ten counts of the men, White's pawns..queens then Black's.

@@ -60,6 +60,7 @@ class Generator {
         int counts[10];
         tableMaterial(id, counts);
         pawnless_ = counts[0] == 0 && counts[5] == 0;
+        shape_ = tableBoard(id);
     }
 
     bool run(GeneratedTable& out, std::string& failure);
@@ -70,6 +71,7 @@ class Generator {
     int threads_;
     const ProgressReport& progress_;
     bool pawnless_;
+    GenBoard shape_;  // the table's men, in its order
 
     // conversionPly is a win at an odd ply (a capture or promotion mates then if nothing
     // quicker does), at an even ply the loss of a position whose every move loses.
@@ -107,30 +109,28 @@ class Generator {
     }
 
     bool boardAt(int side, uint32_t i, GenBoard& b) const {
-        TablePlacement p;
-        if (!positionOfIndex(id_, side, i, p)) return false;
-        b = boardOfPlacement(id_, p, side);
+        int men[MostTableMen], epSquare;
+        if (!menOfIndex(id_, side, i, men, epSquare)) return false;
+        b = boardOfMen(shape_, men, side, epSquare);
         return true;
     }
 
-    // The index of a position of this table. Without pawns, a position whose kings both stand
-    // on the long diagonal after the reflection has a second index, that of its transposed
-    // twin; the lower one stands for both while the table is made.
+    // The index of a position of this table, its men in the table's order (as boardAt gives
+    // them and moves inside the table keep them). Without pawns, a position whose kings both
+    // stand on the long diagonal after the reflection has a second index, that of its
+    // transposed twin; the lower one stands for both while the table is made.
     uint32_t indexOf(const GenBoard& b) const {
-        int white[SquareListSize], black[SquareListSize];
-        squareLists(b, white, black);
-        const uint32_t index = indexFunction[id_][b.side](white, black, NoEpSquare, 0);
+        int men[MostTableMen];
+        for (int m = 0; m < b.count; ++m) men[m] = b.men[m].square;
+        const uint32_t index = indexOfMen(id_, b.side, men);
         if (!pawnless_) return index;
         int k1 = b.kingSquare(b.side), k2 = b.kingSquare(b.side ^ 1);
         const int mirror = ((k1 & 7) > 3 ? 7 : 0) | ((k1 >> 3) > 3 ? 56 : 0);
         k1 ^= mirror;
         k2 ^= mirror;
         if ((k1 & 7) != (k1 >> 3) || (k2 & 7) != (k2 >> 3)) return index;
-        GenBoard twin = b;
-        for (int m = 0; m < twin.count; ++m)
-            twin.men[m].square = int8_t(transposed(twin.men[m].square ^ mirror));
-        squareLists(twin, white, black);
-        return std::min(index, indexFunction[id_][b.side](white, black, NoEpSquare, 0));
+        for (int m = 0; m < b.count; ++m) men[m] = transposed(men[m] ^ mirror);
+        return std::min(index, indexOfMen(id_, b.side, men));
     }
 
     // The outcome of an in-table position as far as known: settled at a ply up to horizon.
