@@ -2,10 +2,14 @@
 
 #include <algorithm>
 #include <bit>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <utility>
 #include <vector>
+#ifdef __BMI2__
+#include <immintrin.h>
+#endif
 
 const char* const TableNames[TableCount + 1] = {
     "kk",    "kpk",   "knk",   "kbk",   "krk",   "kqk",   "kpkp",  "knkp",  "knkn",  "kbkp",  "kbkn",
@@ -346,32 +350,18 @@ struct Frame {
     int epTarget;  // the square the double step crossed, or -1
 };
 
-// Squares a man of `type` on s attacks in the table's frame (pawns go up the board); sliders
-// stop at the first occupied square.
-uint64_t attacksFrom(int type, int s, uint64_t occupied) {
-    static const int Steps[8][2] = {{1, 0}, {-1, 0}, {0, 1}, {0, -1}, {1, 1}, {1, -1}, {-1, 1}, {-1, -1}};
-    static const int Jumps[8][2] = {{1, 2}, {2, 1}, {-1, 2}, {-2, 1}, {1, -2}, {2, -1}, {-1, -2}, {-2, -1}};
-    const int f = fileOfSquare(s), r = rankOfSquare(s);
-    uint64_t a = 0;
-    if (type == 1) {
-        if (r < 7 && f > 0) a |= bit(s + 7);
-        if (r < 7 && f < 7) a |= bit(s + 9);
-        return a;
-    }
-    if (type == 2) {
-        for (const auto& j : Jumps)
-            if (f + j[0] >= 0 && f + j[0] < 8 && r + j[1] >= 0 && r + j[1] < 8)
-                a |= bit((r + j[1]) * 8 + f + j[0]);
-        return a;
-    }
-    const int first = type == 3 ? 4 : 0, last = type == 4 ? 4 : 8;
-    for (int d = first; d < last; ++d)
-        for (int ff = f + Steps[d][0], rr = r + Steps[d][1]; ff >= 0 && ff < 8 && rr >= 0 && rr < 8;
-             ff += Steps[d][0], rr += Steps[d][1]) {
-            a |= bit(rr * 8 + ff);
-            if (occupied & bit(rr * 8 + ff)) break;
-        }
-    return a;
+// Whether a man of `type` (not a king) on s attacks t in the table's frame (pawns go up the
+// board); the squares between a slider and t must be empty.
+bool attacksSquare(int type, int s, int t, uint64_t occupied) {
+    const int df = fileOfSquare(t) - fileOfSquare(s), dr = rankOfSquare(t) - rankOfSquare(s);
+    if (type == 1) return dr == 1 && (df == 1 || df == -1);
+    if (type == 2) return df * df + dr * dr == 5;
+    const bool straight = (df == 0) != (dr == 0), diagonal = df != 0 && (df == dr || df == -dr);
+    if (!(type == 3 ? diagonal : type == 4 ? straight : straight || diagonal)) return false;
+    const int step = ((dr > 0) - (dr < 0)) * 8 + (df > 0) - (df < 0);
+    for (int x = s + step; x != t; x += step)
+        if (occupied & bit(x)) return false;
+    return true;
 }
 
 // A legal position: kings apart, every man on its own square, pawns off the edge ranks, the
@@ -391,20 +381,26 @@ bool frameIsLegal(const Frame& f) {
         if (!take(f.other[i], f.otherType[i])) return false;
     if (f.epTarget >= 0 && (occupied & (bit(f.epTarget) | bit(f.epTarget + 8)))) return false;
     for (int i = 0; i < f.ownCount; ++i)
-        if (attacksFrom(f.ownType[i], f.own[i], occupied) & bit(f.k2)) return false;
+        if (attacksSquare(f.ownType[i], f.own[i], f.k2, occupied)) return false;
     return true;
 }
 
-// The n-th square of from..to not in taken.
+// The n-th square of from..to not in taken, -1 when there are not that many.
 int nthFreeSquare(int n, int from, int to, uint64_t taken) {
-    for (int s = from; s <= to; ++s)
-        if (!(taken & bit(s)) && n-- == 0) return s;
-    return -1;
+    uint64_t free = ~taken & (~uint64_t(0) << from) & (~uint64_t(0) >> (63 - to));
+    if (n >= std::popcount(free)) return -1;
+#ifdef __BMI2__
+    free = _pdep_u64(uint64_t(1) << n, free);
+#else
+    for (; n > 0; --n) free &= free - 1;
+#endif
+    return std::countr_zero(free);
 }
 
-// hi * (hi - 1) / 2 + lo with lo < hi, back to its two numbers.
+// hi * (hi - 1) / 2 + lo with lo < hi, back to its two numbers (hi at least 1).
 void splitPair(int64_t combined, int& hi, int& lo) {
-    hi = 1;
+    hi = std::max(1, int((1 + std::sqrt(double(8 * combined + 1))) / 2));
+    while (hi > 1 && int64_t(hi) * (hi - 1) / 2 > combined) --hi;
     while (int64_t(hi + 1) * hi / 2 <= combined) ++hi;
     lo = int(combined - int64_t(hi) * (hi - 1) / 2);
 }

@@ -290,7 +290,9 @@ TEST_F(TablebaseIndexing, MenInTheTablesOrderAgreeWithTheSquareLists) {
                 ASSERT_EQ(indexFunction[id][side](t.first, t.second, NoEpSquare, 0),
                           indexOfPlacement(id, side, q))
                     << TableNames[id] << index;
-                if (epSquare == NoEpSquare) ASSERT_EQ(indexOfMen(id, side, men), index) << TableNames[id];
+                if (epSquare == NoEpSquare) {
+                    ASSERT_EQ(indexOfMen(id, side, men), index) << TableNames[id];
+                }
             }
         }
     }
