@@ -216,7 +216,9 @@ void Generator::examine(int side, uint32_t i, std::vector<uint32_t>& specials,
         entry(side, i).count = TransposedTwin;
         return;
     }
-    uint32_t successors[MostSuccessors];
+    // The moves inside the table are indexed only when a capture or promotion does not decide
+    // first (it wins, or draws, in about half the positions of a table with captures).
+    GenBoard children[MostSuccessors];
     int inTable = 0;
     int bestConversion = INT_MIN;
     bool special = false;
@@ -234,7 +236,7 @@ void Generator::examine(int side, uint32_t i, std::vector<uint32_t>& specials,
                 pending = std::max(pending, pliesOfOutcome(take) + 1);
             return true;
         }
-        if (inTable < MostSuccessors) successors[inTable++] = indexOf(child);
+        if (inTable < MostSuccessors) children[inTable++] = child;
         return true;
     });
     if (legal == 0) {
@@ -248,6 +250,8 @@ void Generator::examine(int side, uint32_t i, std::vector<uint32_t>& specials,
     if (bestConversion > 0) {
         entry(side, i).conversionPly = uint8_t(pliesOfOutcome(bestConversion));
     } else if (!special && bestConversion != 0) {
+        uint32_t successors[MostSuccessors];
+        for (int k = 0; k < inTable; ++k) successors[k] = indexOf(children[k]);
         std::sort(successors, successors + inTable);
         entry(side, i).count = uint8_t(std::unique(successors, successors + inTable) - successors);
         if (bestConversion != INT_MIN) entry(side, i).conversionPly = uint8_t(pliesOfOutcome(bestConversion));
