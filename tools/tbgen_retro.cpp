@@ -137,15 +137,19 @@ class Generator {
     uint32_t indexOf(const GenBoard& b) const {
         int men[MostTableMen];
         for (int m = 0; m < b.count; ++m) men[m] = b.men[m].square;
-        const uint32_t index = indexOfMen(id_, b.side, men);
+        return indexOf(men, b.side);
+    }
+    // The same from the men's squares (which the call may change).
+    uint32_t indexOf(int* men, int side) const {
+        const uint32_t index = indexOfMen(id_, side, men);
         if (!pawnless_) return index;
-        int k1 = b.kingSquare(b.side), k2 = b.kingSquare(b.side ^ 1);
+        int k1 = men[side], k2 = men[side ^ 1];
         const int mirror = ((k1 & 7) > 3 ? 7 : 0) | ((k1 >> 3) > 3 ? 56 : 0);
         k1 ^= mirror;
         k2 ^= mirror;
         if ((k1 & 7) != (k1 >> 3) || (k2 & 7) != (k2 >> 3)) return index;
-        for (int m = 0; m < b.count; ++m) men[m] = transposed(men[m] ^ mirror);
-        return std::min(index, indexOfMen(id_, b.side, men));
+        for (int m = 0; m < shape_.count; ++m) men[m] = transposed(men[m] ^ mirror);
+        return std::min(index, indexOfMen(id_, side, men));
     }
 
     // The outcome of an in-table position as far as known: settled at a ply up to horizon.
@@ -236,7 +240,9 @@ void Generator::examine(int side, uint32_t i, Findings& found) {
     }
     // The moves inside the table are indexed only when a capture or promotion does not decide
     // first (it wins, or draws, in about half the positions of a table with captures).
-    GenBoard children[MostSuccessors];
+    // Only their men's squares are kept: a copy of the whole board just written would wait for
+    // its stores.
+    int children[MostSuccessors][MostTableMen];
     int inTable = 0;
     int bestConversion = INT_MIN;
     bool special = false;
@@ -254,7 +260,10 @@ void Generator::examine(int side, uint32_t i, Findings& found) {
                 found.pending = std::max(found.pending, pliesOfOutcome(take) + 1);
             return true;
         }
-        if (inTable < MostSuccessors) children[inTable++] = child;
+        if (inTable < MostSuccessors) {
+            for (int m = 0; m < child.count; ++m) children[inTable][m] = child.men[m].square;
+            ++inTable;
+        }
         return true;
     });
     if (legal == 0) {
@@ -271,7 +280,7 @@ void Generator::examine(int side, uint32_t i, Findings& found) {
         entry(side, i).conversionPly = uint8_t(pliesOfOutcome(bestConversion));
     } else if (!special && bestConversion != 0) {
         uint32_t successors[MostSuccessors];
-        for (int k = 0; k < inTable; ++k) successors[k] = indexOf(children[k]);
+        for (int k = 0; k < inTable; ++k) successors[k] = indexOf(children[k], side ^ 1);
         std::sort(successors, successors + inTable);
         entry(side, i).count = uint8_t(std::unique(successors, successors + inTable) - successors);
         if (bestConversion != INT_MIN) entry(side, i).conversionPly = uint8_t(pliesOfOutcome(bestConversion));
