@@ -115,6 +115,39 @@ void buildKingPairs() {
     }
 }
 
+// The reflection of a position by its kings' squares (the ranks already turned so that the side
+// to move's pawns go up): the king to move onto files a-d (and, without pawns, ranks 1-4 and on
+// or below the long diagonal, the other king too when the first stands on it), as a square map
+// that every man follows, and the pair's number there.
+struct KingFrame {
+    int16_t pair;
+    uint8_t map;  // into SquareMaps: XOR with 0, 7, 56 or 63 by the low two bits, then
+                  // transposed in the long diagonal when bit 2 is set
+};
+KingFrame KingFrames[2][64][64];
+uint8_t SquareMaps[8][64];
+
+void buildKingFrames() {
+    static const int Mirrors[4] = {0, 7, 56, 63};
+    for (int code = 0; code < 8; ++code)
+        for (int s = 0; s < 64; ++s) {
+            const int m = s ^ Mirrors[code & 3];
+            SquareMaps[code][s] = uint8_t(code & 4 ? transposed(m) : m);
+        }
+    for (int pawnful = 0; pawnful < 2; ++pawnful)
+        for (int k1 = 0; k1 < 64; ++k1)
+            for (int k2 = 0; k2 < 64; ++k2) {
+                const int mirror = (fileOfSquare(k1) > 3 ? 1 : 0) | (!pawnful && rankOfSquare(k1) > 3 ? 2 : 0);
+                const int a = k1 ^ Mirrors[mirror], b = k2 ^ Mirrors[mirror];
+                const bool transpose =
+                    !pawnful && (rankOfSquare(a) > fileOfSquare(a) ||
+                                 (rankOfSquare(a) == fileOfSquare(a) && rankOfSquare(b) > fileOfSquare(b)));
+                const int code = mirror | (transpose ? 4 : 0);
+                KingFrames[pawnful][k1][k2] = {
+                    PairNumber[pawnful][SquareMaps[code][k1]][SquareMaps[code][k2]], uint8_t(code)};
+            }
+}
+
 // Squares a man of that kind may take for the king pair, the first king's square left out.
 inline int menCount(int kind, int k1, int k2) {
     return EnumCount[kind][k2] - (EnumNumber[kind][k2][k1] != Forbidden ? 1 : 0);
@@ -536,26 +569,13 @@ inline int innerNumber(int kind, int k1, int k2, int s) {
 // mirrored (flip 56) once for exchanged colours and once more for Black to move with pawns, so
 // that the side to move's pawns always go up the board.
 uint32_t indexOfSquares(const TableShape& sh, const int* men, int exchanged) {
-    int flip = (exchanged ? 56 : 0) ^ sh.sideFlip;
-    int k1 = men[sh.side] ^ flip, k2 = men[sh.side ^ 1] ^ flip;
-    // Reflect so that the king to move stands on files a-d (and, without pawns, on ranks 1-4).
-    const int mirror = (fileOfSquare(k1) > 3 ? 7 : 0) | (!sh.pawnful && rankOfSquare(k1) > 3 ? 56 : 0);
-    flip ^= mirror;
-    k1 ^= mirror;
-    k2 ^= mirror;
-    const bool transpose =
-        !sh.pawnful && (rankOfSquare(k1) > fileOfSquare(k1) ||
-                        (rankOfSquare(k1) == fileOfSquare(k1) && rankOfSquare(k2) > fileOfSquare(k2)));
-    if (transpose) {
-        k1 = transposed(k1);
-        k2 = transposed(k2);
-    }
-    auto place = [&](const Man& m) {
-        const int s = men[m.at] ^ flip;
-        return transpose ? transposed(s) : s;
-    };
-    const int pair = PairNumber[sh.pawnful][k1][k2];
-    if (pair == NoPair) return BadIndex;
+    const int flip = (exchanged ? 56 : 0) ^ sh.sideFlip;
+    const KingFrame frame = KingFrames[sh.pawnful][men[sh.side] ^ flip][men[sh.side ^ 1] ^ flip];
+    if (frame.pair == NoPair) return BadIndex;
+    const uint8_t* map = SquareMaps[frame.map];
+    const int k1 = map[men[sh.side] ^ flip], k2 = map[men[sh.side ^ 1] ^ flip];
+    const int pair = frame.pair;
+    auto place = [&](const Man& m) { return int(map[men[m.at] ^ flip]); };
     int64_t index = sh.offsets->start[size_t(pair)];
     uint64_t occupied = bit(k1) | bit(k2), pawns = 0;
     int numbers[2];
@@ -644,6 +664,7 @@ void initTablebaseIndexing() {
     if (indexingBuilt) return;
     buildEnumerationRows();
     buildKingPairs();
+    buildKingFrames();
     for (int id = 1; id <= TableCount; ++id) {
         std::vector<Man> men[2];
         menOfName(TableNames[id], men);
