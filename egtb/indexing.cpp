@@ -137,7 +137,8 @@ void buildKingFrames() {
     for (int pawnful = 0; pawnful < 2; ++pawnful)
         for (int k1 = 0; k1 < 64; ++k1)
             for (int k2 = 0; k2 < 64; ++k2) {
-                const int mirror = (fileOfSquare(k1) > 3 ? 1 : 0) | (!pawnful && rankOfSquare(k1) > 3 ? 2 : 0);
+                const int mirror =
+                    (fileOfSquare(k1) > 3 ? 1 : 0) | (!pawnful && rankOfSquare(k1) > 3 ? 2 : 0);
                 const int a = k1 ^ Mirrors[mirror], b = k2 ^ Mirrors[mirror];
                 const bool transpose =
                     !pawnful && (rankOfSquare(a) > fileOfSquare(a) ||

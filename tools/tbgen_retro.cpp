@@ -299,7 +299,8 @@ void Generator::initialPass() {
                 keepSettled(found.mated);
                 std::lock_guard<std::mutex> lock(merge_);
                 special_[side].insert(special_[side].end(), found.specials.begin(), found.specials.end());
-                enPassant_[side].insert(enPassant_[side].end(), found.enPassant.begin(), found.enPassant.end());
+                enPassant_[side].insert(enPassant_[side].end(), found.enPassant.begin(),
+                                        found.enPassant.end());
                 pendingPly_ = std::max(pendingPly_, found.pending);
             },
             [&] { report(); });
@@ -364,7 +365,8 @@ void Generator::takeBack(uint32_t packed, int ply, std::vector<uint32_t>& settle
         const uint8_t before =
             std::atomic_ref<uint8_t>(entry(parentSide, j).count).fetch_sub(1, std::memory_order_relaxed);
         if (before == 0) ++faults_;
-        if (before == 1 && entry(parentSide, j).conversionPly <= ply && settle(parentSide, j, byteOfPlies(ply)))
+        if (before == 1 && entry(parentSide, j).conversionPly <= ply &&
+            settle(parentSide, j, byteOfPlies(ply)))
             settled.push_back(j | (parentSide ? SideBit : 0));
     }
 }
