@@ -82,6 +82,7 @@ inline bool squareAttacked(const GenBoard& b, int square, int by) {
                 if (genTables.king[m.square] >> square & 1) return true;
                 break;
             default: {
+                // A queen on any line, a rook on a rank or file (1), a bishop on a diagonal (2).
                 const int line = genTables.line[m.square][square];
                 if ((m.type == 5 ? line != 0 : line == 5 - m.type) &&
                     !(genTables.between[m.square][square] & occupied))
