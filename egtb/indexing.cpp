@@ -2,10 +2,14 @@
 
 #include <algorithm>
 #include <bit>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <utility>
 #include <vector>
+#ifdef __BMI2__
+#include <immintrin.h>
+#endif
 
 const char* const TableNames[TableCount + 1] = {
     "kk",    "kpk",   "knk",   "kbk",   "krk",   "kqk",   "kpkp",  "knkp",  "knkn",  "kbkp",  "kbkn",
@@ -111,6 +115,40 @@ void buildKingPairs() {
     }
 }
 
+// The reflection of a position by its kings' squares (the ranks already turned so that the side
+// to move's pawns go up): the king to move onto files a-d (and, without pawns, ranks 1-4 and on
+// or below the long diagonal, the other king too when the first stands on it), as a square map
+// that every man follows, and the pair's number there.
+struct KingFrame {
+    int16_t pair;
+    uint8_t map;  // into SquareMaps: XOR with 0, 7, 56 or 63 by the low two bits, then
+                  // transposed in the long diagonal when bit 2 is set
+};
+KingFrame KingFrames[2][64][64];
+uint8_t SquareMaps[8][64];
+
+void buildKingFrames() {
+    static const int Mirrors[4] = {0, 7, 56, 63};
+    for (int code = 0; code < 8; ++code)
+        for (int s = 0; s < 64; ++s) {
+            const int m = s ^ Mirrors[code & 3];
+            SquareMaps[code][s] = uint8_t(code & 4 ? transposed(m) : m);
+        }
+    for (int pawnful = 0; pawnful < 2; ++pawnful)
+        for (int k1 = 0; k1 < 64; ++k1)
+            for (int k2 = 0; k2 < 64; ++k2) {
+                const int mirror =
+                    (fileOfSquare(k1) > 3 ? 1 : 0) | (!pawnful && rankOfSquare(k1) > 3 ? 2 : 0);
+                const int a = k1 ^ Mirrors[mirror], b = k2 ^ Mirrors[mirror];
+                const bool transpose =
+                    !pawnful && (rankOfSquare(a) > fileOfSquare(a) ||
+                                 (rankOfSquare(a) == fileOfSquare(a) && rankOfSquare(b) > fileOfSquare(b)));
+                const int code = mirror | (transpose ? 4 : 0);
+                KingFrames[pawnful][k1][k2] = {
+                    PairNumber[pawnful][SquareMaps[code][k1]][SquareMaps[code][k2]], uint8_t(code)};
+            }
+}
+
 // Squares a man of that kind may take for the king pair, the first king's square left out.
 inline int menCount(int kind, int k1, int k2) {
     return EnumCount[kind][k2] - (EnumNumber[kind][k2][k1] != Forbidden ? 1 : 0);
@@ -155,6 +193,7 @@ struct Man {
     int type;
     int slot;  // which of its type (0 or 1): its place in the square list
     int kind;  // enumeration kind when it is an inner man
+    int at;    // its place in the table's order of men (see indexOfMen)
 };
 
 // Men of the side not to move that extend the index, one or two of one type at a time.
@@ -189,6 +228,10 @@ struct TableShape {
     int epOtherRange;
     int64_t size;      // the whole index space until trimmed, then the stored size
     bool sizeTrimmed;  // size cut back to the last legal position
+    // Where each man of the table's order stands in the probe's square lists: which list
+    // (0 the first side's) and which slot.
+    int menCount;
+    int listOf[MostTableMen], slotOf[MostTableMen];
 };
 
 TableShape Shapes[TableCount + 1][2];
@@ -213,7 +256,9 @@ int typeOfLetter(char c) {
     }
 }
 
-// Men of each side in name order (strongest first), with the slot of each among its type.
+// Men of each side in name order (strongest first), with the slot of each among its type and
+// its place in the table's order of men: the two kings, then the first side's men and the
+// second side's, each by type from the pawns up.
 void menOfName(const char* name, std::vector<Man> men[2]) {
     int side = -1;
     int seen[2][6] = {};
@@ -223,8 +268,14 @@ void menOfName(const char* name, std::vector<Man> men[2]) {
             continue;
         }
         const int type = typeOfLetter(*c);
-        men[side].push_back({false, type, seen[side][type]++, type});
+        men[side].push_back({false, type, seen[side][type]++, type, 0});
     }
+    int at = 2;
+    for (int s = 0; s < 2; ++s)
+        for (int type = 1; type <= 5; ++type)
+            for (int k = 0; k < seen[s][type]; ++k)
+                for (Man& m : men[s])
+                    if (m.type == type && m.slot == k) m.at = at++;
 }
 
 // The layout of the index of table id with `side` to move.
@@ -234,6 +285,14 @@ void buildShape(int id, int side) {
     TableShape& sh = Shapes[id][side];
     sh = TableShape{};
     sh.side = side;
+    sh.menCount = 2;
+    sh.listOf[1] = 1;
+    for (int s = 0; s < 2; ++s)
+        for (const Man& m : men[s]) {
+            sh.listOf[m.at] = s;
+            sh.slotOf[m.at] = 4 * m.type + m.slot;
+            ++sh.menCount;
+        }
     std::vector<Man>& own = men[side];
     std::vector<Man>& other = men[side ^ 1];
     for (Man& m : own) m.toMove = true;
@@ -320,37 +379,23 @@ void buildShape(int id, int side) {
 // Squares of one position in the table's frame: the side to move's pawns go up the board.
 struct Frame {
     int k1, k2;
-    int own[2], ownType[2], ownCount;
-    int other[3], otherType[3], otherCount;
+    int own[2], ownType[2], ownAt[2], ownCount;
+    int other[3], otherType[3], otherAt[3], otherCount;
     int epTarget;  // the square the double step crossed, or -1
 };
 
-// Squares a man of `type` on s attacks in the table's frame (pawns go up the board); sliders
-// stop at the first occupied square.
-uint64_t attacksFrom(int type, int s, uint64_t occupied) {
-    static const int Steps[8][2] = {{1, 0}, {-1, 0}, {0, 1}, {0, -1}, {1, 1}, {1, -1}, {-1, 1}, {-1, -1}};
-    static const int Jumps[8][2] = {{1, 2}, {2, 1}, {-1, 2}, {-2, 1}, {1, -2}, {2, -1}, {-1, -2}, {-2, -1}};
-    const int f = fileOfSquare(s), r = rankOfSquare(s);
-    uint64_t a = 0;
-    if (type == 1) {
-        if (r < 7 && f > 0) a |= bit(s + 7);
-        if (r < 7 && f < 7) a |= bit(s + 9);
-        return a;
-    }
-    if (type == 2) {
-        for (const auto& j : Jumps)
-            if (f + j[0] >= 0 && f + j[0] < 8 && r + j[1] >= 0 && r + j[1] < 8)
-                a |= bit((r + j[1]) * 8 + f + j[0]);
-        return a;
-    }
-    const int first = type == 3 ? 4 : 0, last = type == 4 ? 4 : 8;
-    for (int d = first; d < last; ++d)
-        for (int ff = f + Steps[d][0], rr = r + Steps[d][1]; ff >= 0 && ff < 8 && rr >= 0 && rr < 8;
-             ff += Steps[d][0], rr += Steps[d][1]) {
-            a |= bit(rr * 8 + ff);
-            if (occupied & bit(rr * 8 + ff)) break;
-        }
-    return a;
+// Whether a man of `type` (not a king) on s attacks t in the table's frame (pawns go up the
+// board); the squares between a slider and t must be empty.
+bool attacksSquare(int type, int s, int t, uint64_t occupied) {
+    const int df = fileOfSquare(t) - fileOfSquare(s), dr = rankOfSquare(t) - rankOfSquare(s);
+    if (type == 1) return dr == 1 && (df == 1 || df == -1);
+    if (type == 2) return df * df + dr * dr == 5;
+    const bool straight = (df == 0) != (dr == 0), diagonal = df != 0 && (df == dr || df == -dr);
+    if (!(type == 3 ? diagonal : type == 4 ? straight : straight || diagonal)) return false;
+    const int step = ((dr > 0) - (dr < 0)) * 8 + (df > 0) - (df < 0);
+    for (int x = s + step; x != t; x += step)
+        if (occupied & bit(x)) return false;
+    return true;
 }
 
 // A legal position: kings apart, every man on its own square, pawns off the edge ranks, the
@@ -370,20 +415,26 @@ bool frameIsLegal(const Frame& f) {
         if (!take(f.other[i], f.otherType[i])) return false;
     if (f.epTarget >= 0 && (occupied & (bit(f.epTarget) | bit(f.epTarget + 8)))) return false;
     for (int i = 0; i < f.ownCount; ++i)
-        if (attacksFrom(f.ownType[i], f.own[i], occupied) & bit(f.k2)) return false;
+        if (attacksSquare(f.ownType[i], f.own[i], f.k2, occupied)) return false;
     return true;
 }
 
-// The n-th square of from..to not in taken.
+// The n-th square of from..to not in taken, -1 when there are not that many.
 int nthFreeSquare(int n, int from, int to, uint64_t taken) {
-    for (int s = from; s <= to; ++s)
-        if (!(taken & bit(s)) && n-- == 0) return s;
-    return -1;
+    uint64_t free = ~taken & (~uint64_t(0) << from) & (~uint64_t(0) >> (63 - to));
+    if (n >= std::popcount(free)) return -1;
+#ifdef __BMI2__
+    free = _pdep_u64(uint64_t(1) << n, free);
+#else
+    for (; n > 0; --n) free &= free - 1;
+#endif
+    return std::countr_zero(free);
 }
 
-// hi * (hi - 1) / 2 + lo with lo < hi, back to its two numbers.
+// hi * (hi - 1) / 2 + lo with lo < hi, back to its two numbers (hi at least 1).
 void splitPair(int64_t combined, int& hi, int& lo) {
-    hi = 1;
+    hi = std::max(1, int((1 + std::sqrt(double(8 * combined + 1))) / 2));
+    while (hi > 1 && int64_t(hi) * (hi - 1) / 2 > combined) --hi;
     while (int64_t(hi + 1) * hi / 2 <= combined) ++hi;
     lo = int(combined - int64_t(hi) * (hi - 1) / 2);
 }
@@ -427,9 +478,11 @@ bool decodeMain(const TableShape& sh, int64_t index, Frame& f) {
         if (m.type == 1) pawns |= bit(s);
         if (m.toMove) {
             f.own[f.ownCount] = s;
+            f.ownAt[f.ownCount] = m.at;
             f.ownType[f.ownCount++] = m.type;
         } else {
             f.other[f.otherCount] = s;
+            f.otherAt[f.otherCount] = m.at;
             f.otherType[f.otherCount++] = m.type;
         }
     }
@@ -448,6 +501,7 @@ bool decodeMain(const TableShape& sh, int64_t index, Frame& f) {
             if (s < 0) return false;
             added |= bit(s);
             f.other[f.otherCount] = s;
+            f.otherAt[f.otherCount] = grp.men[i].at;
             f.otherType[f.otherCount++] = grp.men[i].type;
         }
         occupied |= added;
@@ -472,8 +526,10 @@ bool decodeEp(const TableShape& sh, int64_t index, Frame& f) {
     f.epTarget = 40 + capturedFile;
     f.ownCount = f.otherCount = 0;
     f.own[f.ownCount] = capturer;
+    f.ownAt[f.ownCount] = sh.epCapturer.at;
     f.ownType[f.ownCount++] = 1;
     f.other[f.otherCount] = captured;
+    f.otherAt[f.otherCount] = sh.epCaptured.at;
     f.otherType[f.otherCount++] = 1;
     if (sh.epOtherPresent) {
         const uint64_t taken = bit(capturer) | bit(captured) | bit(f.epTarget) | bit(f.epTarget + 8);
@@ -483,9 +539,11 @@ bool decodeEp(const TableShape& sh, int64_t index, Frame& f) {
         if (s < 0) return false;
         if (sh.epOther.toMove) {
             f.own[f.ownCount] = s;
+            f.ownAt[f.ownCount] = sh.epOther.at;
             f.ownType[f.ownCount++] = sh.epOther.type;
         } else {
             f.other[f.otherCount] = s;
+            f.otherAt[f.otherCount] = sh.epOther.at;
             f.otherType[f.otherCount++] = sh.epOther.type;
         }
     }
@@ -508,32 +566,17 @@ inline int innerNumber(int kind, int k1, int k2, int s) {
     return raw - (EnumNumber[kind][k2][k1] != Forbidden && s > k1 ? 1 : 0);
 }
 
-// The index of the position given by its square lists, or BadIndex. The ranks are mirrored
-// (flip 56) once for exchanged colours and once more for Black to move with pawns, so that the
-// side to move's pawns always go up the board.
-uint32_t computeIndex(const TableShape& sh, const int* first, const int* second, int exchanged) {
-    const int* own = sh.side == 0 ? first : second;
-    const int* other = sh.side == 0 ? second : first;
-    int flip = (exchanged ? 56 : 0) ^ sh.sideFlip;
-    int k1 = own[0] ^ flip, k2 = other[0] ^ flip;
-    // Reflect so that the king to move stands on files a-d (and, without pawns, on ranks 1-4).
-    const int mirror = (fileOfSquare(k1) > 3 ? 7 : 0) | (!sh.pawnful && rankOfSquare(k1) > 3 ? 56 : 0);
-    flip ^= mirror;
-    k1 ^= mirror;
-    k2 ^= mirror;
-    const bool transpose =
-        !sh.pawnful && (rankOfSquare(k1) > fileOfSquare(k1) ||
-                        (rankOfSquare(k1) == fileOfSquare(k1) && rankOfSquare(k2) > fileOfSquare(k2)));
-    if (transpose) {
-        k1 = transposed(k1);
-        k2 = transposed(k2);
-    }
-    auto place = [&](const Man& m) {
-        const int s = (m.toMove ? own : other)[4 * m.type + m.slot] ^ flip;
-        return transpose ? transposed(s) : s;
-    };
-    const int pair = PairNumber[sh.pawnful][k1][k2];
-    if (pair == NoPair) return BadIndex;
+// The index of the position given by its men in the table's order, or BadIndex. The ranks are
+// mirrored (flip 56) once for exchanged colours and once more for Black to move with pawns, so
+// that the side to move's pawns always go up the board.
+uint32_t indexOfSquares(const TableShape& sh, const int* men, int exchanged) {
+    const int flip = (exchanged ? 56 : 0) ^ sh.sideFlip;
+    const KingFrame frame = KingFrames[sh.pawnful][men[sh.side] ^ flip][men[sh.side ^ 1] ^ flip];
+    if (frame.pair == NoPair) return BadIndex;
+    const uint8_t* map = SquareMaps[frame.map];
+    const int k1 = map[men[sh.side] ^ flip], k2 = map[men[sh.side ^ 1] ^ flip];
+    const int pair = frame.pair;
+    auto place = [&](const Man& m) { return int(map[men[m.at] ^ flip]); };
     int64_t index = sh.offsets->start[size_t(pair)];
     uint64_t occupied = bit(k1) | bit(k2), pawns = 0;
     int numbers[2];
@@ -583,6 +626,14 @@ uint32_t computeIndex(const TableShape& sh, const int* first, const int* second,
     return uint32_t(index);
 }
 
+// The same from the square lists of the probe.
+uint32_t computeIndex(const TableShape& sh, const int* first, const int* second, int exchanged) {
+    int men[MostTableMen];
+    const int* lists[2] = {first, second};
+    for (int at = 0; at < sh.menCount; ++at) men[at] = lists[sh.listOf[at]][sh.slotOf[at]];
+    return indexOfSquares(sh, men, exchanged);
+}
+
 // One plain function per table and side, for the table of index functions.
 template <int Id, int Side>
 uint32_t indexOf(const int* first, const int* second, int, int exchanged) {
@@ -614,6 +665,7 @@ void initTablebaseIndexing() {
     if (indexingBuilt) return;
     buildEnumerationRows();
     buildKingPairs();
+    buildKingFrames();
     for (int id = 1; id <= TableCount; ++id) {
         std::vector<Man> men[2];
         menOfName(TableNames[id], men);
@@ -651,7 +703,9 @@ int tableIdOfName(const char* name) {
     return 0;
 }
 
-bool positionOfIndex(int id, int side, uint32_t index, TablePlacement& out) {
+uint32_t indexOfMen(int id, int side, const int* men) { return indexOfSquares(Shapes[id][side], men, 0); }
+
+bool menOfIndex(int id, int side, uint32_t index, int* men, int& epSquare) {
     if (id < 1 || id > TableCount || side < 0 || side > 1) return false;
     const int64_t size = tablePositions(id, side);
     const TableShape& sh = Shapes[id][side];
@@ -659,27 +713,29 @@ bool positionOfIndex(int id, int side, uint32_t index, TablePlacement& out) {
     if (int64_t(index) >= size || !decodeIndex(sh, index, f) || !frameIsLegal(f)) return false;
     // The frame puts the side to move's pawns going up; undo that for Black to move.
     const int flip = sh.sideFlip;
-    int* own = side == 0 ? out.first : out.second;
-    int* other = side == 0 ? out.second : out.first;
+    men[side] = f.k1 ^ flip;
+    men[side ^ 1] = f.k2 ^ flip;
+    for (int i = 0; i < f.ownCount; ++i) men[f.ownAt[i]] = f.own[i] ^ flip;
+    for (int i = 0; i < f.otherCount; ++i) men[f.otherAt[i]] = f.other[i] ^ flip;
+    epSquare = f.epTarget >= 0 ? f.epTarget ^ flip : NoEpSquare;
+    return true;
+}
+
+bool positionOfIndex(int id, int side, uint32_t index, TablePlacement& out) {
+    int men[MostTableMen];
+    if (!menOfIndex(id, side, index, men, out.epSquare)) return false;
+    const TableShape& sh = Shapes[id][side];
     std::fill(out.first, out.first + SquareListSize, 0);
     std::fill(out.second, out.second + SquareListSize, 0);
-    own[0] = f.k1 ^ flip;
-    other[0] = f.k2 ^ flip;
-    int used[2][6] = {};
-    auto put = [&](int* list, int type, int s) {
-        const int which = list == out.first ? 0 : 1;
-        list[4 * type + used[which][type]++] = s;
-    };
+    int* lists[2] = {out.first, out.second};
+    for (int at = 0; at < sh.menCount; ++at) lists[sh.listOf[at]][sh.slotOf[at]] = men[at];
     // Each list keeps its men of one type in increasing square order.
-    auto putAll = [&](int* list, const int* squares, const int* types, int count) {
-        int order[3] = {0, 1, 2};
-        for (int i = 1; i < count; ++i)
-            for (int j = i; j > 0 && (squares[order[j]] ^ flip) < (squares[order[j - 1]] ^ flip); --j)
-                std::swap(order[j], order[j - 1]);
-        for (int i = 0; i < count; ++i) put(list, types[order[i]], squares[order[i]] ^ flip);
-    };
-    putAll(own, f.own, f.ownType, f.ownCount);
-    putAll(other, f.other, f.otherType, f.otherCount);
-    out.epSquare = f.epTarget >= 0 ? f.epTarget ^ flip : NoEpSquare;
+    for (int at = 1; at < sh.menCount; ++at) {
+        int* list = lists[sh.listOf[at]];
+        const int slot = sh.slotOf[at];
+        if (sh.listOf[at - 1] == sh.listOf[at] && sh.slotOf[at - 1] == slot - 1 && slot % 4 == 1 &&
+            list[slot] < list[slot - 1])
+            std::swap(list[slot], list[slot - 1]);
+    }
     return true;
 }

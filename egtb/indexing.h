@@ -11,6 +11,7 @@ constexpr int FirstFiveManTable = 36;
 constexpr int NoEpSquare = 128;
 // Square lists: slot 0 the king, slots 4t..4t+3 the men of type t (pawn 1 .. queen 5).
 constexpr int SquareListSize = 24;
+constexpr int MostTableMen = 5;
 
 // firstSquares belong to the side named first in the table's name, secondSquares to the other;
 // with exchanged set the position's colours are swapped (its Black plays the table's White).
@@ -50,3 +51,10 @@ struct TablePlacement {
 // out of range or stands for no legal position (men on one square, kings in contact, pawns on
 // the edge ranks, the side not to move in check, an en-passant square that is not free).
 bool positionOfIndex(int id, int side, uint32_t index, TablePlacement& out);
+
+// The same without square lists, for the generator: the men in the table's order, the first
+// side's king, the second side's, then the first side's men and the second side's, each side's
+// by type from the pawns up (as tableMaterial counts them); two men of one type in either order.
+// The first side is White, no colours exchanged.
+uint32_t indexOfMen(int id, int side, const int* men);
+bool menOfIndex(int id, int side, uint32_t index, int* men, int& epSquare);

@@ -235,6 +235,70 @@ TEST_F(TablebaseIndexing, IndexToPositionAndBack) {
     }
 }
 
+// The generator's way in and out of an index, the men in the table's order, agrees with the
+// probe's square lists on every table: random legal positions (with two alike men given in both
+// orders) get the lists' index, and an index's men are the position the lists give back.
+TEST_F(TablebaseIndexing, MenInTheTablesOrderAgreeWithTheSquareLists) {
+    uint64_t seed = 77;
+    auto next = [&seed]() {
+        seed = seed * 6364136223846793005ull + 1442695040888963407ull;
+        return uint32_t(seed >> 33);
+    };
+    int checked = 0;
+    for (int id = 1; id <= TableCount; ++id) {
+        int counts[10];
+        tableMaterial(id, counts);
+        Placement p{};
+        for (int c = 0; c < 2; ++c)
+            for (int t = 1; t <= 5; ++t)
+                for (int k = 0; k < counts[5 * c + t - 1]; ++k) {
+                    p.types[p.count] = t;
+                    p.colours[p.count++] = c;
+                }
+        for (int side = 0; side < 2; ++side) {
+            for (int found = 0; found < 300;) {
+                p.kings[0] = int(next() % 64);
+                p.kings[1] = int(next() % 64);
+                for (int i = 0; i < p.count; ++i) p.squares[i] = int(next() % 64);
+                if (!isLegal(p, side)) continue;
+                ++found;
+                int men[MostTableMen] = {p.kings[0], p.kings[1]};
+                for (int i = 0; i < p.count; ++i) men[2 + i] = p.squares[i];
+                const uint32_t expected = indexOfPlacement(id, side, p);
+                ASSERT_EQ(indexOfMen(id, side, men), expected) << TableNames[id] << side;
+                for (int i = 1; i < p.count; ++i)
+                    if (p.types[i] == p.types[i - 1] && p.colours[i] == p.colours[i - 1]) {
+                        std::swap(men[1 + i], men[2 + i]);
+                        ASSERT_EQ(indexOfMen(id, side, men), expected) << TableNames[id] << side;
+                    }
+                ++checked;
+            }
+            const int64_t size = tablePositions(id, side);
+            for (int found = 0; found < 300;) {
+                const uint32_t index = next() % uint32_t(size);
+                int men[MostTableMen], epSquare;
+                TablePlacement t;
+                const bool legal = menOfIndex(id, side, index, men, epSquare);
+                ASSERT_EQ(positionOfIndex(id, side, index, t), legal) << TableNames[id] << index;
+                if (!legal) continue;
+                ++found;
+                ASSERT_EQ(epSquare, t.epSquare);
+                Placement q = p;
+                q.kings[0] = men[0];
+                q.kings[1] = men[1];
+                for (int i = 0; i < q.count; ++i) q.squares[i] = men[2 + i];
+                ASSERT_EQ(indexFunction[id][side](t.first, t.second, NoEpSquare, 0),
+                          indexOfPlacement(id, side, q))
+                    << TableNames[id] << index;
+                if (epSquare == NoEpSquare) {
+                    ASSERT_EQ(indexOfMen(id, side, men), index) << TableNames[id];
+                }
+            }
+        }
+    }
+    EXPECT_EQ(checked, 2 * TableCount * 300);
+}
+
 // King a1 against king c1 is the first king pair in both kinds of table; the last index of
 // kpk with White to move is its size less one.
 TEST_F(TablebaseIndexing, EdgeCases) {

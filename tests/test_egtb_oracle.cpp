@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <map>
@@ -125,11 +126,15 @@ bool epCapturePossible(const std::string& board, const std::string& side, const 
            (epFile < 7 && grid[pawnRank][epFile + 1] == pawn);
 }
 
-// Every 3- and 4-man line of the suite whose table is in the folder, on the search's scale, and
-// its mirror. A line with a capture en passant is probed as if there were none: its value is
-// that of the same position without the square where the suite has it.
-TEST_P(OracleTables, EndgameSuite) {
-    std::ifstream in(std::string(TORVIK_TEST_DATA) + "/endgame-dm-4.epd");
+struct SuiteTally {
+    int checked = 0, skipped = 0, absent = 0;
+};
+
+// Every line of a suite of distances to mate (`dm N`) whose table is in the registered folder,
+// on the search's scale, and its mirror. A line with a capture en passant is probed as if there
+// were none: its value is that of the same position without the square, where the suite has it.
+SuiteTally checkSuite(const std::string& suite, const std::string& folder) {
+    std::ifstream in(suite);
     std::string line;
     std::map<std::string, int> withoutEp;
     struct Line {
@@ -148,16 +153,16 @@ TEST_P(OracleTables, EndgameSuite) {
         lines.push_back({board + " " + side + " " + castling + " " + ep, key, tableNameOfBoard(board), dm,
                          epCapturePossible(board, side, ep)});
     }
-    int checked = 0, skipped = 0, absent = 0;
+    SuiteTally tally;
     for (const Line& l : lines) {
-        if (!tablePresentIn(dir(), l.table.c_str())) {
-            ++absent;  // only the 3-man tables may have been written; a part are compressed
+        if (!tablePresentIn(folder, l.table.c_str())) {
+            ++tally.absent;
             continue;
         }
         int expected = l.dm;
         if (l.epCapture) {
             if (!withoutEp.count(l.key)) {
-                ++skipped;
+                ++tally.skipped;
                 continue;
             }
             expected = withoutEp[l.key];
@@ -173,17 +178,42 @@ TEST_P(OracleTables, EndgameSuite) {
         int mirrored = 12345;
         EXPECT_EQ(probeTablebase(mirrored, game.sideToMove), 1) << mirroredFen(l.fen);
         EXPECT_EQ(mirrored, score) << mirroredFen(l.fen);
-        ++checked;
+        ++tally.checked;
     }
+    return tally;
+}
+
+// Every 3- and 4-man line of the suite whose table is in the folder.
+TEST_P(OracleTables, EndgameSuite) {
+    // Only the 3-man tables may have been written; a part are compressed.
+    const SuiteTally tally = checkSuite(std::string(TORVIK_TEST_DATA) + "/endgame-dm-4.epd", dir());
     std::printf("endgame suite (%s): %d lines agree, %d without a value to compare, %d without their table\n",
-                tableFolderName(GetParam()), checked, skipped, absent);
-    EXPECT_GT(checked, 0);
-    EXPECT_EQ(checked + skipped + absent, 48);
+                tableFolderName(GetParam()), tally.checked, tally.skipped, tally.absent);
+    EXPECT_GT(tally.checked, 0);
+    EXPECT_EQ(tally.checked + tally.skipped + tally.absent, 48);
     // The raw folder holds every table of the suite unless only the 3-man ones were written.
     if (GetParam() == TableFolder::Raw && tablePresentIn(dir(), "kbnk")) {
-        EXPECT_EQ(absent, 0);
-        EXPECT_EQ(skipped, 1);
+        EXPECT_EQ(tally.absent, 0);
+        EXPECT_EQ(tally.skipped, 1);
     }
+}
+
+// The five-man lines of the suite (the longest mates of many tables, and two positions that
+// differ only by an en-passant right) on the five-man tables made by torvik-tbgen, in the folder
+// TORVIK_FIVE_MAN_TABLES names (the set made by bench/tbgen_set.sh, its smaller tables
+// with it); the lines whose table is not there yet are counted apart. Skipped without the
+// folder.
+TEST(OracleFiveMen, EndgameSuite) {
+    const char* folder = std::getenv("TORVIK_FIVE_MAN_TABLES");
+    if (!folder) GTEST_SKIP() << "TORVIK_FIVE_MAN_TABLES is not set";
+    initTablebaseIndexing();
+    ASSERT_EQ(registerTablebases(folder, 16 << 20).failure, "");
+    const SuiteTally tally = checkSuite(std::string(TORVIK_TEST_DATA) + "/endgame-dm-5.epd", folder);
+    std::printf("five-man suite: %d lines agree, %d without a value to compare, %d without their table\n",
+                tally.checked, tally.skipped, tally.absent);
+    registerTablebases("", 0);
+    EXPECT_GT(tally.checked, 0);
+    EXPECT_EQ(tally.checked + tally.skipped + tally.absent, 27);
 }
 
 // Torvik4.ini naming the folder registers the tables: the start-up line gives the largest

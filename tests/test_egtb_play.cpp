@@ -153,12 +153,20 @@ INSTANTIATE_TEST_SUITE_P(TablebaseFolders, TablebasePlay,
                          ::testing::Values(TableFolder::Raw, TableFolder::Compressed), tableFolderTestName);
 
 // Five-man tables made by torvik-tbgen, played out the same way: run by bench/tbgen_five_man.sh
-// with TORVIK_FIVE_MAN_TABLES naming their folder and TORVIK_FIVE_MAN_NAMES the tables (and
-// TORVIK_FIVE_MAN_POSITIONS how many per side to move, 5 when unset); skipped otherwise.
+// with TORVIK_FIVE_MAN_TABLES naming their folder and TORVIK_FIVE_MAN_NAMES the tables (every
+// five-man table of the folder when unset: a set being made, as far as it is), and
+// TORVIK_FIVE_MAN_POSITIONS how many per side to move (5 when unset); skipped without the folder.
 TEST(TablebasePlayFiveMen, MatesAtTheTablesDistance) {
     const char* folder = std::getenv("TORVIK_FIVE_MAN_TABLES");
-    const char* list = std::getenv("TORVIK_FIVE_MAN_NAMES");
-    if (!folder || !list) GTEST_SKIP() << "TORVIK_FIVE_MAN_TABLES and TORVIK_FIVE_MAN_NAMES are not set";
+    if (!folder) GTEST_SKIP() << "TORVIK_FIVE_MAN_TABLES is not set";
+    std::string list;
+    if (const char* names = std::getenv("TORVIK_FIVE_MAN_NAMES")) {
+        list = names;
+    } else {
+        for (int id = FirstFiveManTable; id <= TableCount; ++id)
+            if (tablePresentIn(folder, TableNames[id])) list += std::string(TableNames[id]) + " ";
+        ASSERT_NE(list, "") << "no five-man table in " << folder;
+    }
     const char* count = std::getenv("TORVIK_FIVE_MAN_POSITIONS");
     setUpSearchSuite();
     initTablebaseIndexing();

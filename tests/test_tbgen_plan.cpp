@@ -70,8 +70,15 @@ TEST(GeneratorPlan, OrderOfMaking) {
         const bool threeMen =
             std::any_of(plan.begin(), plan.end(), [](const PlannedTable& s) { return tableMen(s.id) == 3; });
         EXPECT_EQ(threeMen, !fourManThere);
-        const auto last = lastUse(plan);
-        EXPECT_EQ(last.back(), -1);
+        // Once a step is done, memory holds what the next table to make needs, and nothing
+        // after the last.
+        for (size_t step = 0; step + 1 < plan.size(); ++step) {
+            size_t next = step + 1;
+            while (!plan[next].make) ++next;
+            EXPECT_EQ(namesOf(heldAfter(plan, step)), namesOf(conversionTargets(plan[next].id)))
+                << TableNames[plan[step].id];
+        }
+        EXPECT_TRUE(heldAfter(plan, plan.size() - 1).empty());
     }
 }
 

@@ -167,7 +167,6 @@ int generateTables(const std::string& outDir, const std::vector<int>& ids, bool 
             std::fprintf(stderr, "torvik-tbgen: %s\n", failure.c_str());
             return 1;
         }
-    const std::vector<int> last = lastUse(plan);
     const auto start = Clock::now();
     int made = 0, toMake = 0;
     int64_t bytes = 0, positionsMade = 0, positionsLeft = 0;
@@ -221,9 +220,11 @@ int generateTables(const std::string& outDir, const std::vector<int>& ids, bool 
                          : "longest mate " + std::to_string(longest) + (longest == 1 ? " move" : " moves")) +
                     ", " + grouped(written) + " bytes, " + duration(line.seconds()) + " (" +
                     duration(line.processorSeconds()) + " of processor time)");
-        if (last[step] > int(step)) store.keep(id, std::move(table.values[0]), std::move(table.values[1]));
-        for (size_t k = 0; k <= step; ++k)
-            if (last[k] <= int(step)) store.forget(plan[k].id);
+        const std::vector<int> held = heldAfter(plan, step);
+        auto isHeld = [&](int t) { return std::find(held.begin(), held.end(), t) != held.end(); };
+        if (isHeld(id)) store.keep(id, std::move(table.values[0]), std::move(table.values[1]));
+        for (int t = 1; t <= TableCount; ++t)
+            if (store.holds(t) && !isHeld(t)) store.forget(t);
     }
     std::printf("%d tables, %s bytes, %s (%s of processor time), peak memory %ld MiB\n", made,
                 grouped(bytes).c_str(), duration(secondsSince(start)).c_str(),

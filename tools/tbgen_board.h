@@ -38,18 +38,60 @@ struct GenTables {
     uint64_t knight[64], king[64], pawnAttacks[2][64];
     uint64_t between[64][64];  // squares strictly between two squares on one line
     uint8_t line[64][64];      // 1 same rank or file, 2 same diagonal, 0 neither
+    // The squares from s to the board's edge in each direction: east, west, north, south
+    // (the lines), then north-east, south-east, north-west, south-west (the diagonals); even
+    // directions go up the square numbers.
+    uint64_t rays[8][64];
 };
 extern GenTables genTables;
 void initGenTables();
 
 // The board of a table position; the first list is White's.
 GenBoard boardOfPlacement(int id, const TablePlacement& p, int side);
+// The men of a table in its order (see indexOfMen), squares to be filled by boardOfMen.
+GenBoard tableBoard(int id);
+// A position of the table of `shape`, its men's squares in the table's order.
+inline GenBoard boardOfMen(const GenBoard& shape, const int* men, int side, int epSquare) {
+    GenBoard b = shape;
+    b.side = side;
+    b.epSquare = epSquare == NoEpSquare ? -1 : epSquare;
+    for (int m = 0; m < b.count; ++m) {
+        b.men[m].square = int8_t(men[m]);
+        b.byColour[int(b.men[m].colour)] |= uint64_t(1) << men[m];
+    }
+    return b;
+}
 // Square lists of the table index (slot 0 the king, 4t.. the men of type t).
 void squareLists(const GenBoard& b, int* white, int* black);
 // Ten counts of the men, White's pawns..queens then Black's.
 void menCounts(const GenBoard& b, int counts[10]);
 
-bool squareAttacked(const GenBoard& b, int square, int by);
+inline bool squareAttacked(const GenBoard& b, int square, int by) {
+    const uint64_t occupied = b.occupied();
+    for (int i = 0; i < b.count; ++i) {
+        const GenMan m = b.men[i];
+        if (m.colour != by) continue;
+        switch (m.type) {
+            case 1:
+                if (genTables.pawnAttacks[by][m.square] >> square & 1) return true;
+                break;
+            case 2:
+                if (genTables.knight[m.square] >> square & 1) return true;
+                break;
+            case KingType:
+                if (genTables.king[m.square] >> square & 1) return true;
+                break;
+            default: {
+                // A queen on any line, a rook on a rank or file (1), a bishop on a diagonal (2).
+                const int line = genTables.line[m.square][square];
+                if ((m.type == 5 ? line != 0 : line == 5 - m.type) &&
+                    !(genTables.between[m.square][square] & occupied))
+                    return true;
+            }
+        }
+    }
+    return false;
+}
 
 // A pawn of colour `enemy` stands on a square beside `square` on its rank (where it could
 // take en passant a pawn that has just arrived there by a double step).
@@ -58,10 +100,44 @@ bool enemyPawnBeside(const GenBoard& b, int square, int enemy);
 // The board after man `which` goes to `to`, taking what stands there and becoming `promotion`
 // when that is not 0; an en-passant capture names the taken pawn's square. The other side is
 // to move, without an en-passant right.
-GenBoard movedBoard(const GenBoard& b, int which, int to, int promotion, int epVictim = -1);
+inline GenBoard movedBoard(const GenBoard& b, int which, int to, int promotion, int epVictim = -1) {
+    GenBoard child = b;
+    const int us = b.men[which].colour;
+    const uint64_t taken = uint64_t(1) << (epVictim >= 0 ? epVictim : to);
+    int mover = which;
+    if (b.byColour[us ^ 1] & taken) {
+        int victim = 0;
+        while (!(uint64_t(1) << b.men[victim].square & taken)) ++victim;
+        child.byColour[us ^ 1] &= ~taken;
+        // The last man takes the taken man's place.
+        child.men[victim] = child.men[child.count - 1];
+        if (mover == child.count - 1) mover = victim;
+        --child.count;
+    }
+    child.byColour[us] ^= uint64_t(1) << b.men[which].square | uint64_t(1) << to;
+    child.men[mover].square = int8_t(to);
+    if (promotion) child.men[mover].type = int8_t(promotion);
+    child.side = b.side ^ 1;
+    child.epSquare = -1;
+    return child;
+}
 
-// Squares a piece (not a pawn) on `from` reaches on an occupancy.
-uint64_t pieceReach(int type, int from, uint64_t occupied);
+// Squares a piece (not a pawn) on `from` reaches on an occupancy: along each ray, up to and
+// including its first occupied square.
+inline uint64_t pieceReach(int type, int from, uint64_t occupied) {
+    if (type == 2) return genTables.knight[from];
+    if (type == KingType) return genTables.king[from];
+    const int first = type == 3 ? 4 : 0, last = type == 4 ? 4 : 8;
+    uint64_t reach = 0;
+    for (int d = first; d < last; ++d) {
+        uint64_t ray = genTables.rays[d][from];
+        if (const uint64_t blockers = ray & occupied)
+            ray ^=
+                genTables.rays[d][d % 2 == 0 ? std::countr_zero(blockers) : 63 - std::countl_zero(blockers)];
+        reach |= ray;
+    }
+    return reach;
+}
 
 // Calls visit(child, kind) for every legal move of the side to move, en-passant captures
 // included. Stops early when visit returns false. Returns the number of legal moves seen.

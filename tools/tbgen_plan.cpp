@@ -68,13 +68,8 @@ std::vector<PlannedTable> planGeneration(const std::vector<int>& requested,
     return plan;
 }
 
-std::vector<int> lastUse(const std::vector<PlannedTable>& plan) {
-    std::vector<int> last(plan.size(), -1);
-    for (size_t step = 0; step < plan.size(); ++step) {
-        if (!plan[step].make) continue;
-        for (int target : conversionTargets(plan[step].id))
-            for (size_t k = 0; k < plan.size(); ++k)
-                if (plan[k].id == target) last[k] = std::max(last[k], int(step));
-    }
-    return last;
+std::vector<int> heldAfter(const std::vector<PlannedTable>& plan, size_t step) {
+    for (size_t next = step + 1; next < plan.size(); ++next)
+        if (plan[next].make) return conversionTargets(plan[next].id);
+    return {};
 }

@@ -21,5 +21,7 @@ struct PlannedTable {
 std::vector<PlannedTable> planGeneration(const std::vector<int>& requested,
                                          const std::function<bool(int id)>& available);
 
-// For each step of the plan, the last step that needs its table, -1 when none does.
-std::vector<int> lastUse(const std::vector<PlannedTable>& plan);
+// The tables to hold in memory once a step of the plan is done: those the next table to make
+// needs. Any other is read again from the folder when a later table needs it (holding every
+// five-man table without pawns until the last table with one pawn is made would take 6 GB).
+std::vector<int> heldAfter(const std::vector<PlannedTable>& plan, size_t step);

@@ -20,6 +20,8 @@ constexpr uint8_t TransposedTwin = 253;     // the same position as a lower inde
 constexpr uint8_t EnPassantIndex = 252;     // a position with an en-passant right
 constexpr uint32_t SideBit = 1u << 31;      // frontier entries: the side to move in the top bit
 constexpr int MostSuccessors = 128;
+// Plies whose captures and promotions one pass over the table finds.
+constexpr int ConversionWindow = 8;
 
 // Runs work(begin, end) over [0, n) in chunks, on `threads` threads; the calling thread also
 // runs afterChunk() after each of its own chunks.
@@ -60,6 +62,7 @@ class Generator {
         int counts[10];
         tableMaterial(id, counts);
         pawnless_ = counts[0] == 0 && counts[5] == 0;
+        shape_ = tableBoard(id);
     }
 
     bool run(GeneratedTable& out, std::string& failure);
@@ -70,6 +73,7 @@ class Generator {
     int threads_;
     const ProgressReport& progress_;
     bool pawnless_;
+    GenBoard shape_;  // the table's men, in its order
 
     // conversionPly is a win at an odd ply (a capture or promotion mates then if nothing
     // quicker does), at an even ply the loss of a position whose every move loses.
@@ -80,6 +84,12 @@ class Generator {
     int pendingPly_ = 0;  // the last ply at which a capture or promotion can settle anything
     std::atomic<int64_t> faults_{0};
     std::mutex merge_;
+    // The positions settled at the ply under way, both sides (the side to move in the top bit),
+    // gathered as they are settled: no ply needs a pass over the whole table to find them.
+    std::vector<uint32_t> settling_;
+    // The positions a capture or promotion may settle, by ply from conversionsFrom_ on.
+    std::vector<uint32_t> conversions_[ConversionWindow];
+    int conversionsFrom_ = 0;
 
     std::atomic<int64_t> done_{0};
     int64_t total_ = 0;
@@ -90,8 +100,15 @@ class Generator {
         return std::atomic_ref<int8_t>(const_cast<int8_t&>(entries_[side][i].value))
             .load(std::memory_order_relaxed);
     }
-    void settle(int side, uint32_t i, int8_t b) {
-        std::atomic_ref<int8_t>(entries_[side][i].value).store(b, std::memory_order_relaxed);
+    // True for the one call that settles the position (two threads may reach it at once).
+    bool settle(int side, uint32_t i, int8_t b) {
+        int8_t unknown = NoInformationByte;
+        return std::atomic_ref<int8_t>(entries_[side][i].value)
+            .compare_exchange_strong(unknown, b, std::memory_order_relaxed);
+    }
+    void keepSettled(const std::vector<uint32_t>& settled) {
+        std::lock_guard<std::mutex> lock(merge_);
+        settling_.insert(settling_.end(), settled.begin(), settled.end());
     }
     uint8_t countOf(int side, uint32_t i) const {
         return std::atomic_ref<uint8_t>(const_cast<uint8_t&>(entries_[side][i].count))
@@ -107,30 +124,32 @@ class Generator {
     }
 
     bool boardAt(int side, uint32_t i, GenBoard& b) const {
-        TablePlacement p;
-        if (!positionOfIndex(id_, side, i, p)) return false;
-        b = boardOfPlacement(id_, p, side);
+        int men[MostTableMen], epSquare;
+        if (!menOfIndex(id_, side, i, men, epSquare)) return false;
+        b = boardOfMen(shape_, men, side, epSquare);
         return true;
     }
 
-    // The index of a position of this table. Without pawns, a position whose kings both stand
-    // on the long diagonal after the reflection has a second index, that of its transposed
-    // twin; the lower one stands for both while the table is made.
+    // The index of a position of this table, its men in the table's order (as boardAt gives
+    // them and moves inside the table keep them). Without pawns, a position whose kings both
+    // stand on the long diagonal after the reflection has a second index, that of its
+    // transposed twin; the lower one stands for both while the table is made.
     uint32_t indexOf(const GenBoard& b) const {
-        int white[SquareListSize], black[SquareListSize];
-        squareLists(b, white, black);
-        const uint32_t index = indexFunction[id_][b.side](white, black, NoEpSquare, 0);
+        int men[MostTableMen];
+        for (int m = 0; m < b.count; ++m) men[m] = b.men[m].square;
+        return indexOf(men, b.side);
+    }
+    // The same from the men's squares (which the call may change).
+    uint32_t indexOf(int* men, int side) const {
+        const uint32_t index = indexOfMen(id_, side, men);
         if (!pawnless_) return index;
-        int k1 = b.kingSquare(b.side), k2 = b.kingSquare(b.side ^ 1);
+        int k1 = men[side], k2 = men[side ^ 1];
         const int mirror = ((k1 & 7) > 3 ? 7 : 0) | ((k1 >> 3) > 3 ? 56 : 0);
         k1 ^= mirror;
         k2 ^= mirror;
         if ((k1 & 7) != (k1 >> 3) || (k2 & 7) != (k2 >> 3)) return index;
-        GenBoard twin = b;
-        for (int m = 0; m < twin.count; ++m)
-            twin.men[m].square = int8_t(transposed(twin.men[m].square ^ mirror));
-        squareLists(twin, white, black);
-        return std::min(index, indexFunction[id_][b.side](white, black, NoEpSquare, 0));
+        for (int m = 0; m < shape_.count; ++m) men[m] = transposed(men[m] ^ mirror);
+        return std::min(index, indexOfMen(id_, side, men));
     }
 
     // The outcome of an in-table position as far as known: settled at a ply up to horizon.
@@ -190,18 +209,21 @@ class Generator {
         return best;
     }
 
-    void examine(int side, uint32_t i, std::vector<uint32_t>& specials, std::vector<uint32_t>& enPassant,
-                 int& pending);
+    // What the first pass finds besides the entries, per chunk of indices.
+    struct Findings {
+        std::vector<uint32_t> specials, enPassant, mated;
+        int pending = 0;
+    };
+    void examine(int side, uint32_t i, Findings& found);
     void initialPass();
-    void scan(int ply, std::vector<uint32_t>& settled, std::vector<uint32_t>& converted);
-    void takeBack(uint32_t packed, int ply);
-    void convert(uint32_t packed, int ply);
+    const std::vector<uint32_t>& conversionsAt(int ply);
+    void takeBack(uint32_t packed, int ply, std::vector<uint32_t>& settled);
+    void convert(uint32_t packed, int ply, std::vector<uint32_t>& settled);
     void specials(int ply);
     void finish();
 };
 
-void Generator::examine(int side, uint32_t i, std::vector<uint32_t>& specials,
-                        std::vector<uint32_t>& enPassant, int& pending) {
+void Generator::examine(int side, uint32_t i, Findings& found) {
     GenBoard b;
     if (!boardAt(side, i, b)) {
         entry(side, i).count = NoPosition;
@@ -209,14 +231,18 @@ void Generator::examine(int side, uint32_t i, std::vector<uint32_t>& specials,
     }
     if (b.epSquare >= 0) {
         entry(side, i).count = EnPassantIndex;
-        enPassant.push_back(i);
+        found.enPassant.push_back(i);
         return;
     }
     if (indexOf(b) != i) {
         entry(side, i).count = TransposedTwin;
         return;
     }
-    uint32_t successors[MostSuccessors];
+    // The moves inside the table are indexed only when a capture or promotion does not decide
+    // first (it wins, or draws, in about half the positions of a table with captures).
+    // Only their men's squares are kept: a copy of the whole board just written would wait for
+    // its stores.
+    int children[MostSuccessors][MostTableMen];
     int inTable = 0;
     int bestConversion = INT_MIN;
     bool special = false;
@@ -231,28 +257,35 @@ void Generator::examine(int side, uint32_t i, std::vector<uint32_t>& specials,
             special = true;
             const int take = enPassantOutcome(child);
             if (take != INT_MIN && take != 0 && take != UnknownOutcome)
-                pending = std::max(pending, pliesOfOutcome(take) + 1);
+                found.pending = std::max(found.pending, pliesOfOutcome(take) + 1);
             return true;
         }
-        if (inTable < MostSuccessors) successors[inTable++] = indexOf(child);
+        if (inTable < MostSuccessors) {
+            for (int m = 0; m < child.count; ++m) children[inTable][m] = child.men[m].square;
+            ++inTable;
+        }
         return true;
     });
     if (legal == 0) {
-        entry(side, i).value = squareAttacked(b, b.kingSquare(side), side ^ 1) ? byteOfPlies(0) : DrawByte;
+        const bool mated = squareAttacked(b, b.kingSquare(side), side ^ 1);
+        entry(side, i).value = mated ? byteOfPlies(0) : DrawByte;
         entry(side, i).count = CannotLoseByCount;
+        if (mated) found.mated.push_back(i | (side ? SideBit : 0));
         return;
     }
     entry(side, i).count = CannotLoseByCount;
     if (bestConversion != INT_MIN && bestConversion != 0)
-        pending = std::max(pending, pliesOfOutcome(bestConversion));
+        found.pending = std::max(found.pending, pliesOfOutcome(bestConversion));
     if (bestConversion > 0) {
         entry(side, i).conversionPly = uint8_t(pliesOfOutcome(bestConversion));
     } else if (!special && bestConversion != 0) {
+        uint32_t successors[MostSuccessors];
+        for (int k = 0; k < inTable; ++k) successors[k] = indexOf(children[k], side ^ 1);
         std::sort(successors, successors + inTable);
         entry(side, i).count = uint8_t(std::unique(successors, successors + inTable) - successors);
         if (bestConversion != INT_MIN) entry(side, i).conversionPly = uint8_t(pliesOfOutcome(bestConversion));
     }
-    if (special) specials.push_back(i);
+    if (special) found.specials.push_back(i);
 }
 
 void Generator::initialPass() {
@@ -260,45 +293,47 @@ void Generator::initialPass() {
         parallelFor(
             int64_t(entries_[side].size()), 4096, threads_,
             [&](int64_t begin, int64_t end) {
-                std::vector<uint32_t> specials, enPassant;
-                int pending = 0;
-                for (int64_t i = begin; i < end; ++i)
-                    examine(side, uint32_t(i), specials, enPassant, pending);
+                Findings found;
+                for (int64_t i = begin; i < end; ++i) examine(side, uint32_t(i), found);
                 done_ += end - begin;
+                keepSettled(found.mated);
                 std::lock_guard<std::mutex> lock(merge_);
-                special_[side].insert(special_[side].end(), specials.begin(), specials.end());
-                enPassant_[side].insert(enPassant_[side].end(), enPassant.begin(), enPassant.end());
-                pendingPly_ = std::max(pendingPly_, pending);
+                special_[side].insert(special_[side].end(), found.specials.begin(), found.specials.end());
+                enPassant_[side].insert(enPassant_[side].end(), found.enPassant.begin(),
+                                        found.enPassant.end());
+                pendingPly_ = std::max(pendingPly_, found.pending);
             },
             [&] { report(); });
     }
 }
 
-// The positions settled at ply - 1, and those a capture or promotion may settle at ply; both
-// sides, the side to move in the top bit.
-void Generator::scan(int ply, std::vector<uint32_t>& settled, std::vector<uint32_t>& converted) {
-    const int8_t wanted = byteOfPlies(ply - 1);
-    settled.clear();
-    converted.clear();
-    for (int side = 0; side < 2; ++side) {
+// The positions a capture or promotion may settle at ply, both sides, the side to move in the
+// top bit: one pass over the table finds those of ConversionWindow plies.
+const std::vector<uint32_t>& Generator::conversionsAt(int ply) {
+    if (conversionsFrom_ > 0 && ply < conversionsFrom_ + ConversionWindow)
+        return conversions_[ply - conversionsFrom_];
+    conversionsFrom_ = ply;
+    for (auto& plyList : conversions_) plyList.clear();
+    for (int side = 0; side < 2 && ply <= pendingPly_; ++side) {
         const Entry* entries = entries_[side].data();
         const uint32_t sideBit = side ? SideBit : 0;
         parallelFor(int64_t(entries_[side].size()), 1 << 20, threads_, [&](int64_t begin, int64_t end) {
-            std::vector<uint32_t> local[2];
+            std::vector<uint32_t> local[ConversionWindow];
             for (int64_t i = begin; i < end; ++i) {
-                if (entries[i].value == wanted) local[0].push_back(uint32_t(i) | sideBit);
-                if (entries[i].conversionPly == ply) local[1].push_back(uint32_t(i) | sideBit);
+                const unsigned later = unsigned(entries[i].conversionPly - ply);
+                if (later < ConversionWindow) local[later].push_back(uint32_t(i) | sideBit);
             }
             std::lock_guard<std::mutex> lock(merge_);
-            settled.insert(settled.end(), local[0].begin(), local[0].end());
-            converted.insert(converted.end(), local[1].begin(), local[1].end());
+            for (int k = 0; k < ConversionWindow; ++k)
+                conversions_[k].insert(conversions_[k].end(), local[k].begin(), local[k].end());
         });
     }
+    return conversions_[0];
 }
 
 // One position settled at ply - 1: the positions that reach it by one move are, at this ply, won
 // (when it was lost) or one step nearer to being lost (when it was won).
-void Generator::takeBack(uint32_t packed, int ply) {
+void Generator::takeBack(uint32_t packed, int ply, std::vector<uint32_t>& settled) {
     const int side = packed & SideBit ? 1 : 0, parentSide = side ^ 1;
     GenBoard b;
     if (!boardAt(side, packed & ~SideBit, b)) {
@@ -323,30 +358,34 @@ void Generator::takeBack(uint32_t packed, int ply) {
         if (load(parentSide, j) != NoInformationByte || (mark >= EnPassantIndex && mark != CannotLoseByCount))
             continue;
         if (ply % 2) {
-            settle(parentSide, j, byteOfPlies(ply));
+            if (settle(parentSide, j, byteOfPlies(ply))) settled.push_back(j | (parentSide ? SideBit : 0));
             continue;
         }
         if (mark == CannotLoseByCount) continue;
         const uint8_t before =
             std::atomic_ref<uint8_t>(entry(parentSide, j).count).fetch_sub(1, std::memory_order_relaxed);
         if (before == 0) ++faults_;
-        if (before == 1 && entry(parentSide, j).conversionPly <= ply) settle(parentSide, j, byteOfPlies(ply));
+        if (before == 1 && entry(parentSide, j).conversionPly <= ply &&
+            settle(parentSide, j, byteOfPlies(ply)))
+            settled.push_back(j | (parentSide ? SideBit : 0));
     }
 }
 
 // A position a capture or promotion settles at this ply: won, or lost once its last move inside
 // the table is known to lose.
-void Generator::convert(uint32_t packed, int ply) {
+void Generator::convert(uint32_t packed, int ply, std::vector<uint32_t>& settled) {
     const int side = packed & SideBit ? 1 : 0;
     const uint32_t i = packed & ~SideBit;
-    if (load(side, i) == NoInformationByte && (ply % 2 || countOf(side, i) == 0))
-        settle(side, i, byteOfPlies(ply));
+    if (load(side, i) == NoInformationByte && (ply % 2 || countOf(side, i) == 0) &&
+        settle(side, i, byteOfPlies(ply)))
+        settled.push_back(packed);
 }
 
 // Positions with a double step beside an enemy pawn, weighed move by move.
 void Generator::specials(int ply) {
     for (int side = 0; side < 2; ++side)
         parallelFor(int64_t(special_[side].size()), 1024, threads_, [&](int64_t begin, int64_t end) {
+            std::vector<uint32_t> settled;
             for (int64_t k = begin; k < end; ++k) {
                 const uint32_t i = special_[side][size_t(k)];
                 GenBoard b;
@@ -355,8 +394,10 @@ void Generator::specials(int ply) {
                 if (outcome == UnknownOutcome || outcome == 0) continue;
                 const int plies = pliesOfOutcome(outcome);
                 if (plies < ply) ++faults_;
-                if (plies == ply) settle(side, i, byteOfOutcome(outcome));
+                if (plies == ply && settle(side, i, byteOfOutcome(outcome)))
+                    settled.push_back(i | (side ? SideBit : 0));
             }
+            keepSettled(settled);
         });
 }
 
@@ -417,9 +458,12 @@ bool Generator::run(GeneratedTable& out, std::string& failure) {
         return false;
     }
     int longest = -1;
-    std::vector<uint32_t> settled, converted;
+    std::vector<uint32_t> settled;
     for (int ply = 1;; ++ply) {
-        scan(ply, settled, converted);
+        // The positions settled at the ply before.
+        settled.swap(settling_);
+        settling_.clear();
+        const std::vector<uint32_t>& converted = conversionsAt(ply);
         if (!settled.empty()) longest = ply - 1;
         if (settled.empty() && ply > pendingPly_) break;
         if (ply > LongestWinPlies) {
@@ -429,12 +473,16 @@ bool Generator::run(GeneratedTable& out, std::string& failure) {
         parallelFor(
             int64_t(settled.size()), 1024, threads_,
             [&](int64_t begin, int64_t end) {
-                for (int64_t k = begin; k < end; ++k) takeBack(settled[size_t(k)], ply);
+                std::vector<uint32_t> parents;
+                for (int64_t k = begin; k < end; ++k) takeBack(settled[size_t(k)], ply, parents);
                 done_ += end - begin;
+                keepSettled(parents);
             },
             [&] { report(); });
         parallelFor(int64_t(converted.size()), 1 << 16, threads_, [&](int64_t begin, int64_t end) {
-            for (int64_t k = begin; k < end; ++k) convert(converted[size_t(k)], ply);
+            std::vector<uint32_t> won;
+            for (int64_t k = begin; k < end; ++k) convert(converted[size_t(k)], ply, won);
+            keepSettled(won);
         });
         specials(ply);
     }
