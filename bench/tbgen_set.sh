@@ -33,7 +33,7 @@ render() {
         awk -F'\t' '
         # 1234567 -> 1,234,567
         function g(n,   s, out) {
-            s = sprintf("%d", n); out = ""
+            s = sprintf("%.0f", n); out = ""
             while (length(s) > 3) { out = "," substr(s, length(s) - 2) out; s = substr(s, 1, length(s) - 3) }
             return s out
         }
